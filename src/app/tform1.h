@@ -1,0 +1,75 @@
+#pragma once
+
+#include "device/hid_controller.h"
+#include "device/senders.h"
+#include "entry/field_ranges.h"
+#include "ui_tform1.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QTimer;
+class QGroupBox;
+
+// Acknowledge bit of the last status report in which it changed. Program-wide, not reset
+// when a generator comes or goes.
+extern std::uint8_t LastAckBit;
+
+// The control panel's one window. The controls come from tform1.ui and keep its names;
+// each handler reads its controls, asks entry/, control/ or status/ what to send or show,
+// and sends through the senders.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(std::unique_ptr<dds::device::HidBackend> backend, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components that are not shown.
+    dds::device::HidController* HIDCtl = nullptr;
+    QTimer* Timer_device_read = nullptr;
+    QTimer* Timer_sweep = nullptr;
+
+    // The generator currently checked out, or none.
+    dds::device::HidDevice* HidDevice = nullptr;
+    // The sweep's current point in MHz.
+    double SweepFrequency = 0;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormDestroy();
+    void HidePages(std::uint8_t flag);
+
+    // Connection.
+    bool HIDCtlEnumerate(dds::device::HidDevice& device, int index);
+    void HIDCtlDeviceChange();
+
+    // Status monitor.
+    void Timer_device_readTimer();
+    void OnDeviceData(dds::device::HidDevice& device, std::uint8_t reportId,
+                      const std::uint8_t* data, std::uint16_t size);
+
+    // Generator control.
+    void Button_man_setClick();
+    void RadioGroup_controlClick();
+    void Button_sweep_startClick();
+    void Timer_sweepTimer();
+    void Button_sweep_stopClick();
+    void StopSweep();
+    void Button_presets_setClick();
+    void Button_corr_setClick();
+    void Button_PLL_setClick();
+
+    // Selected item of a radio group (a group box of radio buttons), -1 when none.
+    static int itemIndex(const QGroupBox* radioGroup);
+
+private:
+    void bindEvents();
+    // Restarts the status poll: a fresh 500 ms period.
+    void restartStatusPoll();
+    // Validates a field against its range, writes the result back and returns it.
+    std::string validateField(QLineEdit* field, const dds::entry::FieldRange& range);
+
+    dds::device::Senders senders_;
+};

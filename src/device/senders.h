@@ -1,0 +1,36 @@
+#pragma once
+
+#include "device/report_outlet.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace dds::device {
+
+// The only writers of output reports. Each asks for the held device first and returns
+// false, building and sending nothing, when none is held; true otherwise, whatever the
+// write later reports.
+class Senders {
+public:
+    using HeldDevice = std::function<ReportOutlet*()>;
+    explicit Senders(HeldDevice held) : held_(std::move(held)) {}
+
+    bool SendCommand(std::uint8_t code, std::int64_t frequency, std::int32_t power,
+                     WriteClass kind = WriteClass::Command);
+    bool SendControlMode(std::uint8_t mode, std::uint8_t apply);
+    bool SendClockSource(std::uint8_t source, std::uint8_t apply);
+    bool SendPllConfig(std::uint8_t pumpIndex, std::uint8_t multiplier, std::uint8_t apply);
+    bool SendCorrectionState(std::uint8_t state, std::uint8_t apply);
+    bool SendSampleClock(std::uint8_t index, std::uint8_t apply);
+
+    // Status request: nine zero bytes.
+    bool sendStatusRequest();
+    // Forgets sweep points not yet written (a stopped sweep sends nothing more).
+    void dropPendingSweepPoints();
+
+private:
+    bool send(const OutputReport& report, WriteClass kind);
+    HeldDevice held_;
+};
+
+} // namespace dds::device
