@@ -5,13 +5,17 @@
 #include "entry/field_ranges.h"
 #include "ui_tform1.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 class QTimer;
 class QGroupBox;
+class QLabel;
 
 // Acknowledge bit of the last status report in which it changed. Program-wide, not reset
 // when a generator comes or goes.
@@ -64,6 +68,11 @@ public:
     // Selected item of a radio group (a group box of radio buttons), -1 when none.
     static int itemIndex(const QGroupBox* radioGroup);
 
+    // Timers keep running undisturbed when given the interval they have or switched on
+    // while on (QTimer would restart).
+    static void setTimerInterval(QTimer* timer, int milliseconds);
+    static void enableTimer(QTimer* timer);
+
 private:
     void bindEvents();
     // Restarts the status poll: a fresh 500 ms period.
@@ -71,5 +80,24 @@ private:
     // Validates a field against its range, writes the result back and returns it.
     std::string validateField(QLineEdit* field, const dds::entry::FieldRange& range);
 
+    // Sweep page (tform1_sweep.cpp).
+    void setSweepFieldsEnabled(bool enabled);
+    void sendSweepPoint();
+
+    // Connection (tform1_connection.cpp).
+    void noteOpenFailure(const std::string& path, const std::string& error);
+    // Writes a label and sizes it to its text, as the layout's auto-sized labels are.
+    static void setLabel(QLabel* label, const std::string& text);
+
+    // HidePages flags: the generator is usable (0) or not (1).
+    static constexpr std::uint8_t PagesUsable = 0;
+    static constexpr std::uint8_t PagesUnusable = 1;
+
     dds::device::Senders senders_;
+    // Paths offered by the running enumeration.
+    std::set<std::string> offeredPaths_;
+    // Generators that could not be opened and whose user has been told so.
+    std::set<std::string> reportedOpenFailures_;
+    // Why the running enumeration could not open a generator, empty when it could.
+    QString openFailure_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace dds::device {
 
@@ -29,7 +30,8 @@ public:
     void dropPendingSweepPoints();
 
 private:
-    bool send(const OutputReport& report, WriteClass kind);
+    // Asks for the held device, then builds the report with encode() and queues it.
+    template <typename Encode> bool send(WriteClass kind, Encode encode);
     HeldDevice held_;
 };
 

@@ -14,14 +14,16 @@ class SimulatedBus : public std::enable_shared_from_this<SimulatedBus> {
 public:
     static std::shared_ptr<SimulatedBus> create();
 
-    // Plugs a generator in (a new one, or one unplugged earlier) and returns it.
+    // Plugs a generator in (a new one, or one unplugged earlier) and returns it. A replugged
+    // generator keeps its settings, as if it had stayed powered, but gets a new path; one
+    // that is plugged in already stays where it is.
     std::shared_ptr<SimulatedGenerator> plugGenerator(
         std::shared_ptr<SimulatedGenerator> generator = std::make_shared<SimulatedGenerator>());
-    void unplugGenerator(const std::shared_ptr<SimulatedGenerator>& generator);
+    void unplugGenerator(const std::shared_ptr<SimulatedGenerator> &generator);
     // Any other HID device (a mouse, a near miss); returns its path.
     std::string plugDevice(std::uint16_t vendorId, std::uint16_t productId,
                            std::wstring product = L"HID device");
-    void unplugDevice(const std::string& path);
+    void unplugDevice(const std::string &path);
 
     // A backend over this bus, for a HidController.
     std::unique_ptr<device::HidBackend> makeBackend();

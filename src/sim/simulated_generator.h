@@ -4,7 +4,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,20 +35,25 @@ struct GeneratorState {
     std::array<std::uint16_t, device::PresetCount> presetPower{};
     bool ackBit = false;
     bool powerSupply = true;
+
+    friend bool operator==(const GeneratorState &, const GeneratorState &) = default;
 };
 
 // The device side of the protocol. Thread-safe: reports arrive on the writer thread,
 // answers are taken on the reader thread, tests look from the main thread.
 class SimulatedGenerator {
 public:
+    static constexpr std::size_t MaxQueuedAnswers = 64;
+
     explicit SimulatedGenerator(std::wstring serial = L"SIM-0001", std::uint16_t version = 0x0100);
 
-    const std::wstring& serialNumber() const { return serial_; }
+    const std::wstring &serialNumber() const { return serial_; }
     std::uint16_t versionNumber() const { return version_; }
 
     // One output report from the host: logged, applied, and answered (status request) by
-    // queueing one status report unless answers are withheld.
-    void receive(const device::OutputReport& report);
+    // queueing one status report unless answers are withheld. Like a hidraw buffer, the
+    // queue holds at most MaxQueuedAnswers; answers beyond that are lost.
+    void receive(const device::OutputReport &report);
     // Oldest queued answer, if any.
     std::optional<device::StatusReport> takeAnswer();
     device::StatusReport statusReport() const;
@@ -75,7 +82,7 @@ private:
     std::uint16_t version_;
     GeneratorState state_;
     std::vector<WireEntry> wireLog_;
-    std::vector<device::StatusReport> answers_;
+    std::deque<device::StatusReport> answers_;
     std::chrono::microseconds writeDelay_{0};
     bool writesFail_ = false;
     bool withholdAnswers_ = false;

@@ -1,0 +1,6 @@
+#pragma once
+
+// Each prints its figures and conditions and returns whether the goal was met.
+bool runSweepRhythm(int seconds);
+bool runUiStall();
+bool runIdleCost(int seconds);

@@ -1,0 +1,47 @@
+#include "bench_cases.h"
+#include "bench_form.h"
+#include "interval_stats.h"
+
+#include "device/report.h"
+
+#include <cmath>
+#include <cstdio>
+
+bool runSweepRhythm(int seconds)
+{
+    BenchForm b;
+    if (!b.waitConnected()) {
+        std::puts("sweep: the simulated generator did not connect");
+        return false;
+    }
+    constexpr int intervalMs = 10;
+    b.form.Edit_sweep_time->setText(QString::number(intervalMs));
+    b.generator->clearWireLog();
+    b.form.Button_sweep_startClick();
+    runFor(seconds * 1000);
+    b.form.Button_sweep_stopClick();
+
+    std::vector<std::chrono::steady_clock::time_point> times;
+    for (const auto& entry : b.generator->wireLog())
+        if (entry.report[1] == dds::device::CMD_OUTPUT)
+            times.push_back(entry.at);
+    if (times.size() < 2) {
+        std::puts("sweep: no points reached the generator");
+        return false;
+    }
+    const auto stats = intervalStats(intervalsMs(times));
+    const double spanMs = std::chrono::duration<double, std::milli>(times.back() - times.front()).count();
+    const double perSecond = static_cast<double>(times.size() - 1) * 1000.0 / spanMs;
+    const double driftMs = spanMs - static_cast<double>(times.size() - 1) * intervalMs;
+
+    std::printf("sweep rhythm: %d ms sweep for %d s, simulated generator, status poll running\n",
+                intervalMs, seconds);
+    std::printf("  points %zu, %.2f points/s, drift %+.2f ms over %.0f ms\n", times.size(),
+                perSecond, driftMs, spanMs);
+    std::printf("  interval at the generator: %s\n", describe(stats).c_str());
+    const bool ok = perSecond >= 99.0 && std::fabs(stats.p99 - intervalMs) <= 2.0 &&
+                    std::fabs(driftMs) <= 2.0 * intervalMs;
+    std::printf("  goal (>= 99 points/s, p99 within 2 ms of 10 ms, no drift): %s\n",
+                ok ? "met" : "MISSED");
+    return ok;
+}

@@ -1,0 +1,91 @@
+#include "app/tform1.h"
+
+#include "device/report.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+using namespace dds;
+
+namespace {
+
+bool isGenerator(const device::HidAttributes& attributes)
+{
+    return attributes.VendorID == device::GeneratorVendorId &&
+           attributes.ProductID == device::GeneratorProductId;
+}
+
+// "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)": the version's four hex digits, most
+// significant first.
+QString describeDevice(const device::HidDevice& device)
+{
+    const unsigned version = device.Attributes().VersionNumber;
+    const QString versionText =
+        QString::asprintf("(Ver=%01X.%01X.%01X.%01X, SN=", (version >> 12) & 0xFU,
+                          (version >> 8) & 0xFU, (version >> 4) & 0xFU, version & 0xFU) +
+        QString::fromStdWString(device.GetSerialNumber()) + ")";
+    const QString name = (QString::fromStdWString(device.manufacturer()) + " " +
+                          QString::fromStdWString(device.product()))
+                             .trimmed();
+    return name.isEmpty() ? versionText : name + " " + versionText;
+}
+
+} // namespace
+
+bool TForm1::HIDCtlEnumerate(device::HidDevice& device, int index)
+{
+    offeredPaths_.insert(device.path());
+    // One generator is held at a time; a second match stays with the controller untouched,
+    // where checking it out would orphan the first.
+    if (!isGenerator(device.Attributes()) || HidDevice)
+        return true;
+
+    setLabel(Label_device_conn_check, "Connected");
+    HIDCtl->CheckOutByIndex(HidDevice, index);
+    if (HidDevice) {
+        reportedOpenFailures_.erase(device.path());
+        Label_device_conn_check->setToolTip(describeDevice(*HidDevice));
+    } else if (!HIDCtl->lastOpenError().empty()) {
+        noteOpenFailure(device.path(), HIDCtl->lastOpenError());
+    }
+    return true;
+}
+
+void TForm1::HIDCtlDeviceChange()
+{
+    if (HidDevice)
+        HIDCtl->CheckIn(HidDevice);
+
+    offeredPaths_.clear();
+    openFailure_.clear();
+    HIDCtl->Enumerate();
+    // A generator that failed and was then unplugged gets a fresh warning when it is back.
+    std::erase_if(reportedOpenFailures_,
+                  [this](const std::string& path) { return !offeredPaths_.contains(path); });
+
+    if (HidDevice) {
+        HidDevice->SetDataEvent(HIDCtl->OnDeviceData);
+        HidePages(PagesUsable);
+        return;
+    }
+    setLabel(Label_device_conn_check, "Disconnected");
+    setLabel(Label_device_power_check, "");
+    Label_device_conn_check->setToolTip(openFailure_);
+    HidePages(PagesUnusable);
+}
+
+// A generator that is there but cannot be opened (usually missing permissions) is named on
+// the connection line's tooltip and once in a warning that does not block device events.
+void TForm1::noteOpenFailure(const std::string& path, const std::string& error)
+{
+    openFailure_ = QString::fromStdString(error);
+    if (!reportedOpenFailures_.insert(path).second)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                "A DDS generator is attached but cannot be opened.",
+                                QMessageBox::Ok, this);
+    box->setInformativeText(openFailure_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}

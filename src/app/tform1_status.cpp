@@ -1,0 +1,42 @@
+#include "app/tform1.h"
+
+#include "device/report_codec.h"
+#include "status/status_texts.h"
+
+using namespace dds;
+
+std::uint8_t LastAckBit = 1;
+
+void TForm1::Timer_device_readTimer()
+{
+    senders_.sendStatusRequest();
+}
+
+void TForm1::OnDeviceData(device::HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t)
+{
+    if (!HidDevice) {
+        setLabel(Label_device_conn_check, "Disconnected");
+        setLabel(Label_device_power_check, "");
+        return;
+    }
+
+    device::StatusReport report{};
+    std::uint32_t read = 0;
+    // Nothing to decode: an all-zero buffer would show a status the generator never sent.
+    if (!HidDevice->ReadFile(report.data(), static_cast<std::uint32_t>(report.size()), read))
+        return;
+
+    const device::StatusReading reading = device::decodeStatus(report);
+    const status::StatusTexts texts = status::describeStatus(reading);
+    setLabel(Label_device_power_check, texts.powerSupply);
+    HidePages(texts.powerSupplyPresent ? PagesUsable : PagesUnusable);
+    setLabel(Label_info_power, texts.power);
+    setLabel(Label_info_freq, texts.frequency);
+    setLabel(Label_ack, status::acknowledge(LastAckBit, reading.ackBit));
+    setLabel(Label_info_control, texts.control);
+    setLabel(Label_info_clk_src, texts.clockSource);
+    setLabel(Label_info_power_corr, texts.powerCorrection);
+    // Without the PLL the charge-pump text is already "---".
+    setLabel(Label_info_char_pump, texts.chargePump);
+    setLabel(Label_info_PLL, texts.pll);
+}

@@ -1,0 +1,32 @@
+#include "device/device_reader.h"
+
+#include "device/thread_census.h"
+
+namespace dds::device {
+
+DeviceReader::DeviceReader(HidConnection& connection, Sink sink)
+    : connection_(connection), sink_(std::move(sink)) {
+    ++runningDeviceThreads;
+    thread_ = std::thread([this] { run(); });
+}
+
+DeviceReader::~DeviceReader() {
+    stop_ = true;
+    thread_.join();
+}
+
+void DeviceReader::run() {
+    StatusReport report{};
+    while (!stop_) {
+        // A short report leaves zeros behind it rather than bytes of the previous one.
+        report.fill(0);
+        const int length = connection_.readTimeout(report.data(), report.size(), ReaderPollMs);
+        if (length < 0)
+            break; // unplugged: the hot-plug event does the rest
+        if (length > 0)
+            sink_(report);
+    }
+    --runningDeviceThreads;
+}
+
+} // namespace dds::device

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "device/report.h"
+#include "sim/simulated_generator.h"
+
+namespace dds::sim {
+
+enum class ReportOutcome {
+    StatusRequest, // to be answered with a status report
+    Accepted,      // applied; the acknowledge bit has toggled
+    Ignored,       // unknown code, or an output setting in front-panel mode
+};
+
+// What the generator does with one report from the host.
+ReportOutcome applyReport(GeneratorState &state, const device::OutputReport &report);
+
+device::StatusReport encodeStatus(const GeneratorState &state);
+
+} // namespace dds::sim

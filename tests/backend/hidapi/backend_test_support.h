@@ -1,0 +1,92 @@
+#pragma once
+
+#include "device/hid_controller.h"
+#include "device/hidapi_backend.h"
+#include "fake_hidapi.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace backend_test {
+
+using namespace std::chrono_literals;
+
+// Runs the Qt event loop until done() holds or the time is up; returns done().
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Runs the Qt event loop for a while, for checks that something does not happen.
+inline void pumpFor(std::chrono::milliseconds span) {
+    pumpUntil([] { return false; }, span);
+}
+
+inline const std::string GeneratorPath = "/dev/hidraw-generator";
+
+inline fake_hidapi::Device generator() {
+    fake_hidapi::Device device;
+    device.path = GeneratorPath;
+    device.vendorId = 0x16C0;
+    device.productId = 0x05DF;
+    device.release = 0x0102;
+    device.serial = L"DDS-0042";
+    device.manufacturer = L"Generator maker";
+    device.product = L"DDS generator";
+    return device;
+}
+
+// The fake bus emptied before each test; after it, nothing left running or open and no
+// misuse of the hidapi calls.
+class FakeBusTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake_hidapi::reset(); }
+
+    void TearDown() override {
+        controller_.reset();
+        EXPECT_EQ(dds::device::HidController::runningThreads(), 0);
+        EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 0);
+        EXPECT_TRUE(fake_hidapi::misuse().empty())
+            << ::testing::PrintToString(fake_hidapi::misuse());
+    }
+
+    // A controller on the real backend over the fake bus. Hot-plug is polled, every hour
+    // unless a test asks for more.
+    dds::device::HidController& controller(std::chrono::milliseconds pollInterval = 1h) {
+        controller_ = std::make_unique<dds::device::HidController>(
+            std::make_unique<dds::device::HidapiBackend>(
+                dds::device::HidapiBackend::Hotplug::Polling, pollInterval));
+        return *controller_;
+    }
+
+    // Enumerates and checks out the device at this path; nullptr if it cannot be had.
+    dds::device::HidDevice* checkOut(const std::string& path) {
+        dds::device::HidController& c = *controller_;
+        int index = -1;
+        c.OnEnumerate = [&](dds::device::HidDevice& device, int i) {
+            if (device.path() == path)
+                index = i;
+            return true;
+        };
+        c.Enumerate();
+        dds::device::HidDevice* slot = nullptr;
+        c.CheckOutByIndex(slot, index);
+        return slot;
+    }
+
+    std::unique_ptr<dds::device::HidController> controller_;
+};
+
+} // namespace backend_test

@@ -1,0 +1,79 @@
+#include "backend_test_support.h"
+
+namespace backend_test {
+namespace {
+
+using dds::device::HidController;
+using dds::device::HidDevice;
+using dds::device::OutputReport;
+using dds::device::WriteClass;
+
+const OutputReport Command{0x00, 0x12, 0x01, 0, 0, 0, 0, 0, 0};
+
+TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
+    fake_hidapi::plug(generator());
+    controller();
+    HidDevice* held = checkOut(GeneratorPath);
+    ASSERT_NE(held, nullptr);
+    int events = 0;
+    held->SetDataEvent([&](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {
+        ++events;
+    });
+    ASSERT_EQ(HidController::runningThreads(), 2);
+
+    fake_hidapi::unplug(GeneratorPath);
+    // The reader ends on its own; the writer waits for the check-in.
+    ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 1; }));
+
+    // Writes after the unplug fail without a word, queued or direct.
+    held->submit(Command, WriteClass::Command);
+    std::uint32_t written = 5;
+    EXPECT_FALSE(held->WriteFile(Command.data(), Command.size(), written));
+    EXPECT_EQ(written, 0u);
+    pumpFor(50ms);
+    EXPECT_EQ(events, 0);
+    EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
+
+    controller_->CheckIn(held);
+    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 0);
+}
+
+TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
+    fake_hidapi::plug(generator());
+    controller();
+    HidDevice* held = checkOut(GeneratorPath);
+    ASSERT_NE(held, nullptr);
+    held->SetDataEvent([](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {});
+
+    fake_hidapi::holdWrites(true);
+    for (int i = 0; i < 10; ++i)
+        held->submit(Command, WriteClass::Command);
+    ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
+    fake_hidapi::unplug(GeneratorPath);
+
+    const auto start = std::chrono::steady_clock::now();
+    controller_->CheckIn(held);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
+}
+
+TEST_F(FakeBusTest, DestroyingTheControllerChecksInWhatIsStillOut) {
+    fake_hidapi::plug(generator());
+    controller();
+    HidDevice* held = checkOut(GeneratorPath);
+    ASSERT_NE(held, nullptr);
+    held->SetDataEvent([](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {});
+    for (int n = 0; n < 20; ++n)
+        fake_hidapi::sendInput(GeneratorPath, {1, 2, 3, 4, 5, 6, 7, 8});
+    held->submit(Command, WriteClass::Command);
+
+    controller_.reset();
+    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 0);
+    pumpFor(50ms); // reports still on their way to the main thread go nowhere
+}
+
+} // namespace
+} // namespace backend_test

@@ -1,0 +1,149 @@
+#include "backend_test_support.h"
+
+#include <string>
+#include <vector>
+
+namespace backend_test {
+namespace {
+
+using dds::device::HidDevice;
+using dds::device::OutputReport;
+using dds::device::WriteClass;
+
+// A step of a case: submit a report of this class carrying this tag, or (drop) forget the
+// waiting reports of the class.
+struct Step {
+    WriteClass kind;
+    int tag;
+    bool drop = false;
+};
+
+Step command(int tag) { return {WriteClass::Command, tag}; }
+Step sweep(int tag) { return {WriteClass::SweepPoint, tag}; }
+Step poll() { return {WriteClass::StatusPoll, 0}; }
+Step drop(WriteClass kind) { return {kind, 0, true}; }
+
+OutputReport report(const Step& step) {
+    switch (step.kind) {
+    case WriteClass::Command:
+        return {0x00, 0x12, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(step.tag)};
+    case WriteClass::SweepPoint:
+        return {0x00, 0x20, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(step.tag)};
+    case WriteClass::StatusPoll:
+        break;
+    }
+    return {}; // the status request: nine zero bytes
+}
+
+std::vector<std::vector<std::uint8_t>> wire(const std::vector<Step>& steps) {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (const Step& step : steps) {
+        const OutputReport r = report(step);
+        bytes.emplace_back(r.begin(), r.end());
+    }
+    return bytes;
+}
+
+// The device is slow: the first report is being written while the others are submitted.
+TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweepPoints) {
+    struct Case {
+        const char* name;
+        Step inProgress;
+        std::vector<Step> then;
+        std::vector<Step> written;
+    };
+    const Case cases[] = {
+        {"only the newest waiting sweep point is sent",
+         command(1),
+         {sweep(1), sweep(2), sweep(3), sweep(4), sweep(5)},
+         {command(1), sweep(5)}},
+        {"status polls do not pile up", command(1), {poll(), poll(), poll()}, {command(1), poll()}},
+        {"a poll behind the one being written still goes out", poll(), {poll()}, {poll(), poll()}},
+        {"a command after dropped sweep points goes right behind the write in progress",
+         sweep(1),
+         {sweep(2), sweep(3), drop(WriteClass::SweepPoint), command(7)},
+         {sweep(1), command(7)}},
+        {"a newer sweep point takes the waiting one's place among commands",
+         command(1),
+         {command(2), sweep(1), command(3), poll(), command(4), sweep(2)},
+         {command(1), command(2), sweep(2), command(3), poll(), command(4)}},
+        {"dropping polls leaves commands alone",
+         command(1),
+         {poll(), command(2), drop(WriteClass::StatusPoll), command(3)},
+         {command(1), command(2), command(3)}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fake_hidapi::reset();
+        fake_hidapi::plug(generator());
+        controller();
+        HidDevice* held = checkOut(GeneratorPath);
+        ASSERT_NE(held, nullptr);
+
+        fake_hidapi::holdWrites(true);
+        held->submit(report(test.inProgress), test.inProgress.kind);
+        ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
+        for (const Step& step : test.then) {
+            if (step.drop)
+                held->dropPending(step.kind);
+            else
+                held->submit(report(step), step.kind);
+        }
+        fake_hidapi::holdWrites(false);
+
+        const auto expected = wire(test.written);
+        ASSERT_TRUE(pumpUntil(
+            [&] { return fake_hidapi::writes(GeneratorPath).size() >= expected.size(); }));
+        pumpFor(30ms);
+        EXPECT_EQ(fake_hidapi::writes(GeneratorPath), expected);
+        controller_->CheckIn(held);
+    }
+}
+
+TEST_F(FakeBusTest, CheckInDropsQueuedReportsAndTheNextCheckOutNeverSendsThem) {
+    fake_hidapi::plug(generator());
+    controller();
+    HidDevice* held = checkOut(GeneratorPath);
+    ASSERT_NE(held, nullptr);
+
+    // The first write takes long enough for the check-in to find the rest still queued.
+    fake_hidapi::setWriteDelay(200ms);
+    held->submit(report(command(1)), WriteClass::Command);
+    ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
+    for (const Step& step : {command(2), sweep(1), poll()})
+        held->submit(report(step), step.kind);
+    controller_->CheckIn(held);
+    EXPECT_EQ(fake_hidapi::writes(GeneratorPath), wire({command(1)}));
+
+    // A device not checked out takes nothing.
+    HidDevice* again = checkOut(GeneratorPath);
+    ASSERT_NE(again, nullptr);
+    fake_hidapi::setWriteDelay(0ms);
+    again->submit(report(command(9)), WriteClass::Command);
+    ASSERT_TRUE(pumpUntil([] { return fake_hidapi::writes(GeneratorPath).size() == 2; }));
+    pumpFor(30ms);
+    EXPECT_EQ(fake_hidapi::writes(GeneratorPath), wire({command(1), command(9)}));
+    controller_->CheckIn(again);
+}
+
+TEST_F(FakeBusTest, ReportsSubmittedToADeviceNotCheckedOutGoNowhere) {
+    fake_hidapi::plug(generator());
+    dds::device::HidController& c = controller();
+    HidDevice* offered = nullptr;
+    c.OnEnumerate = [&](HidDevice& device, int) {
+        offered = &device;
+        return true;
+    };
+    c.Enumerate();
+    ASSERT_NE(offered, nullptr);
+    offered->submit(report(command(1)), WriteClass::Command);
+    offered->dropPending(WriteClass::SweepPoint);
+    std::uint32_t written = 3;
+    EXPECT_FALSE(offered->WriteFile(report(command(2)).data(), 9, written));
+    EXPECT_EQ(written, 0u);
+    pumpFor(30ms);
+    EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
+}
+
+} // namespace
+} // namespace backend_test

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "device/hid_backend.h"
+#include "device/report.h"
+#include "wire_text.h"
+
+#include <QCoreApplication>
+
+#include <string_view>
+
+namespace dds::sim::test {
+
+// Runs what the event loop would: the plug events queued so far.
+inline void runEventLoopOnce() {
+    QCoreApplication::sendPostedEvents();
+}
+
+inline int writeReport(device::HidConnection &connection, std::string_view hex) {
+    const device::OutputReport report = hexReport(hex);
+    return connection.write(report.data(), report.size());
+}
+
+} // namespace dds::sim::test

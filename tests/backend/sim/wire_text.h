@@ -1,0 +1,14 @@
+#pragma once
+
+#include "device/report.h"
+
+#include <string>
+#include <string_view>
+
+namespace dds::sim::test {
+
+// A report written as nine hexadecimal bytes, "00 20 00 DD 0E E9 02 5A 0C".
+device::OutputReport hexReport(std::string_view text);
+std::string hexText(const device::OutputReport &report);
+
+} // namespace dds::sim::test
