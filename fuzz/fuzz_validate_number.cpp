@@ -19,8 +19,8 @@ constexpr FieldRange FieldRanges[] = {
     ranges::presetFreq,   ranges::correction,
 };
 
-// Accepts every value, infinities included; its fallback "nan" is never a valid text. So a
-// text comes back unchanged exactly when it has the shape of a number.
+// Accepts every value, infinities included, so a text comes back unchanged exactly when it
+// has the shape of a number.
 constexpr FieldRange Everything{-INFINITY, INFINITY, NAN};
 
 bool converts(std::string_view text, long double &value) {
@@ -38,7 +38,8 @@ void exercise(std::string_view text) {
 
     const std::string any =
         ValidateNumber(text, Everything.min, Everything.max, Everything.fallback);
-    check((any == text) == isNumber, "shape check and conversion disagree");
+    check(any == (isNumber ? std::string(text) : formatFallback(Everything.fallback)),
+          "shape check and conversion disagree");
 
     for (const FieldRange &range : FieldRanges) {
         const std::string result = ValidateNumber(text, range.min, range.max, range.fallback);

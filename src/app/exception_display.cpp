@@ -5,16 +5,14 @@
 
 namespace {
 
-ExceptionSink& sink()
-{
+ExceptionSink &sink() {
     static ExceptionSink current;
     return current;
 }
 
 } // namespace
 
-void showException(const QString& message)
-{
+void showException(const QString &message) {
     if (sink()) {
         sink()(message);
         return;
@@ -23,16 +21,14 @@ void showException(const QString& message)
                           message);
 }
 
-ExceptionSink setExceptionSink(ExceptionSink replacement)
-{
+ExceptionSink setExceptionSink(ExceptionSink replacement) {
     return std::exchange(sink(), std::move(replacement));
 }
 
-QString currentExceptionMessage()
-{
+QString currentExceptionMessage() {
     try {
         throw;
-    } catch (const std::exception& error) {
+    } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
         return {};

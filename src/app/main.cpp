@@ -13,17 +13,16 @@ namespace {
 
 constexpr int UsageErrorExitCode = 2;
 
-int usageError(const QCommandLineParser& parser, const QString& message)
-{
-    std::fprintf(stderr, "%s: %s\n\n%s", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(message), qPrintable(parser.helpText()));
+int usageError(const QString &message) {
+    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.constData(),
+                 qPrintable(message), name.constData());
     return UsageErrorExitCode;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     PanelApplication app(argc, argv);
     QCoreApplication::setApplicationName("dds-panel");
     QCoreApplication::setApplicationVersion(DDS_PANEL_VERSION);
@@ -32,17 +31,17 @@ int main(int argc, char** argv)
     parser.setApplicationDescription("Control panel for a USB DDS signal generator.");
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption simulate(
-        "simulate", "Run on a simulated generator instead of the USB hardware.");
+    const QCommandLineOption simulate("simulate",
+                                      "Run on a simulated generator instead of the USB hardware.");
     parser.addOption(simulate);
     if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser, parser.errorText());
+        return usageError(parser.errorText());
     if (parser.isSet("help"))
         parser.showHelp();
     if (parser.isSet("version"))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
-        return usageError(parser, "unexpected argument " + parser.positionalArguments().first());
+        return usageError("unexpected argument '" + parser.positionalArguments().first() + "'");
 
     // Whatever fails while starting is shown; the program still ends normally.
     try {

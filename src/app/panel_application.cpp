@@ -2,10 +2,9 @@
 
 #include "app/exception_display.h"
 
-PanelApplication::PanelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+PanelApplication::PanelApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool PanelApplication::notify(QObject* receiver, QEvent* event)
-{
+bool PanelApplication::notify(QObject *receiver, QEvent *event) {
     bool handled = false;
     runGuarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;

@@ -7,7 +7,7 @@
 class PanelApplication : public QApplication {
     Q_OBJECT
 public:
-    PanelApplication(int& argc, char** argv);
+    PanelApplication(int &argc, char **argv);
 
-    bool notify(QObject* receiver, QEvent* event) override;
+    bool notify(QObject *receiver, QEvent *event) override;
 };

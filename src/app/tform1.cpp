@@ -23,17 +23,15 @@ constexpr QSize WindowClientSize{384, 478};
 // Connects a control's event to a handler; an exception from the handler is shown in the
 // error box and goes no further.
 template <typename Sender, typename Signal>
-void bindEvent(TForm1* form, Sender* sender, Signal signal, void (TForm1::*handler)())
-{
+void bindEvent(TForm1 *form, Sender *sender, Signal signal, void (TForm1::*handler)()) {
     QObject::connect(sender, signal, form,
                      [form, handler] { runGuarded([&] { (form->*handler)(); }); });
 }
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget* parent)
-    : QWidget(parent), senders_([this]() -> device::ReportOutlet* { return HidDevice; })
-{
+TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
+    : QWidget(parent), senders_([this]() -> device::ReportOutlet * { return HidDevice; }) {
     installFontSubstitutes();
     setupUi(this);
     applyWindowFont(this);
@@ -59,8 +57,7 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget* parent)
     runGuarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     runGuarded([this] { FormDestroy(); });
     Timer_device_read->stop();
     Timer_sweep->stop();
@@ -69,18 +66,16 @@ TForm1::~TForm1()
     HIDCtl = nullptr;
 }
 
-void TForm1::bindEvents()
-{
-    HIDCtl->OnEnumerate = [this](device::HidDevice& device, int index) {
+void TForm1::bindEvents() {
+    HIDCtl->OnEnumerate = [this](device::HidDevice &device, int index) {
         bool goOn = true;
         runGuarded([&] { goOn = HIDCtlEnumerate(device, index); });
         return goOn;
     };
     HIDCtl->OnDeviceChange = guarded([this] { HIDCtlDeviceChange(); });
-    HIDCtl->OnDeviceData = guarded([this](device::HidDevice& device, std::uint8_t reportId,
-                                          const std::uint8_t* data, std::uint16_t size) {
-        OnDeviceData(device, reportId, data, size);
-    });
+    HIDCtl->OnDeviceData =
+        guarded([this](device::HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
+                       std::uint16_t size) { OnDeviceData(device, reportId, data, size); });
 
     bindEvent(this, Timer_device_read, &QTimer::timeout, &TForm1::Timer_device_readTimer);
     bindEvent(this, Timer_sweep, &QTimer::timeout, &TForm1::Timer_sweepTimer);
@@ -91,7 +86,7 @@ void TForm1::bindEvents()
     bindEvent(this, Button_corr_set, &QPushButton::clicked, &TForm1::Button_corr_setClick);
     bindEvent(this, Button_PLL_set, &QPushButton::clicked, &TForm1::Button_PLL_setClick);
     // The group's click: an item becomes the selected one, by mouse, keyboard or code.
-    for (QRadioButton* item : RadioGroup_control->findChildren<QRadioButton*>()) {
+    for (QRadioButton *item : RadioGroup_control->findChildren<QRadioButton *>()) {
         connect(item, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
                 runGuarded([this] { RadioGroup_controlClick(); });
@@ -99,8 +94,7 @@ void TForm1::bindEvents()
     }
 }
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     std::setlocale(LC_ALL, "");
     HidDevice = nullptr;
     ComboBox_man_unit->addItems({"Hz", "kHz", "MHz"});
@@ -108,22 +102,19 @@ void TForm1::FormCreate()
     HidePages(PagesUnusable);
 }
 
-void TForm1::FormDestroy()
-{
+void TForm1::FormDestroy() {
     if (HidDevice)
         HIDCtl->CheckIn(HidDevice);
 }
 
-void TForm1::HidePages(std::uint8_t flag)
-{
+void TForm1::HidePages(std::uint8_t flag) {
     if (flag == PagesUsable)
         PageControl1->setVisible(true);
 }
 
-int TForm1::itemIndex(const QGroupBox* radioGroup)
-{
-    const QList<QRadioButton*> items =
-        radioGroup->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+int TForm1::itemIndex(const QGroupBox *radioGroup) {
+    const QList<QRadioButton *> items =
+        radioGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
     for (int index = 0; index < items.size(); ++index) {
         if (items[index]->isChecked())
             return index;
@@ -131,21 +122,18 @@ int TForm1::itemIndex(const QGroupBox* radioGroup)
     return -1;
 }
 
-void TForm1::restartStatusPoll()
-{
+void TForm1::restartStatusPoll() {
     Timer_device_read->stop();
     Timer_device_read->start();
 }
 
-std::string TForm1::validateField(QLineEdit* field, const entry::FieldRange& range)
-{
-    std::string result = entry::ValidateNumber(fieldText(field), range.min, range.max,
-                                               range.fallback);
+std::string TForm1::validateField(QLineEdit *field, const entry::FieldRange &range) {
+    std::string result =
+        entry::ValidateNumber(fieldText(field), range.min, range.max, range.fallback);
     field->setText(QString::fromStdString(result));
     return result;
 }
 
-void TForm1::setLabel(QLabel* label, const std::string& text)
-{
+void TForm1::setLabel(QLabel *label, const std::string &text) {
     setAutoSizedText(label, QString::fromStdString(text));
 }

@@ -27,16 +27,16 @@ extern std::uint8_t LastAckBit;
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
-    explicit TForm1(std::unique_ptr<dds::device::HidBackend> backend, QWidget* parent = nullptr);
+    explicit TForm1(std::unique_ptr<dds::device::HidBackend> backend, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Components that are not shown.
-    dds::device::HidController* HIDCtl = nullptr;
-    QTimer* Timer_device_read = nullptr;
-    QTimer* Timer_sweep = nullptr;
+    dds::device::HidController *HIDCtl = nullptr;
+    QTimer *Timer_device_read = nullptr;
+    QTimer *Timer_sweep = nullptr;
 
     // The generator currently checked out, or none.
-    dds::device::HidDevice* HidDevice = nullptr;
+    dds::device::HidDevice *HidDevice = nullptr;
     // The sweep's current point in MHz.
     double SweepFrequency = 0;
 
@@ -46,13 +46,13 @@ public:
     void HidePages(std::uint8_t flag);
 
     // Connection.
-    bool HIDCtlEnumerate(dds::device::HidDevice& device, int index);
+    bool HIDCtlEnumerate(dds::device::HidDevice &device, int index);
     void HIDCtlDeviceChange();
 
     // Status monitor.
     void Timer_device_readTimer();
-    void OnDeviceData(dds::device::HidDevice& device, std::uint8_t reportId,
-                      const std::uint8_t* data, std::uint16_t size);
+    void OnDeviceData(dds::device::HidDevice &device, std::uint8_t reportId,
+                      const std::uint8_t *data, std::uint16_t size);
 
     // Generator control.
     void Button_man_setClick();
@@ -66,28 +66,28 @@ public:
     void Button_PLL_setClick();
 
     // Selected item of a radio group (a group box of radio buttons), -1 when none.
-    static int itemIndex(const QGroupBox* radioGroup);
+    static int itemIndex(const QGroupBox *radioGroup);
 
     // Timers keep running undisturbed when given the interval they have or switched on
     // while on (QTimer would restart).
-    static void setTimerInterval(QTimer* timer, int milliseconds);
-    static void enableTimer(QTimer* timer);
+    static void setTimerInterval(QTimer *timer, int milliseconds);
+    static void enableTimer(QTimer *timer);
 
 private:
     void bindEvents();
     // Restarts the status poll: a fresh 500 ms period.
     void restartStatusPoll();
     // Validates a field against its range, writes the result back and returns it.
-    std::string validateField(QLineEdit* field, const dds::entry::FieldRange& range);
+    std::string validateField(QLineEdit *field, const dds::entry::FieldRange &range);
 
     // Sweep page (tform1_sweep.cpp).
     void setSweepFieldsEnabled(bool enabled);
     void sendSweepPoint();
 
     // Connection (tform1_connection.cpp).
-    void noteOpenFailure(const std::string& path, const std::string& error);
+    void noteOpenFailure(const std::string &path, const std::string &error);
     // Writes a label and sizes it to its text, as the layout's auto-sized labels are.
-    static void setLabel(QLabel* label, const std::string& text);
+    static void setLabel(QLabel *label, const std::string &text);
 
     // HidePages flags: the generator is usable (0) or not (1).
     static constexpr std::uint8_t PagesUsable = 0;

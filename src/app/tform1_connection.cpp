@@ -9,16 +9,14 @@ using namespace dds;
 
 namespace {
 
-bool isGenerator(const device::HidAttributes& attributes)
-{
+bool isGenerator(const device::HidAttributes &attributes) {
     return attributes.VendorID == device::GeneratorVendorId &&
            attributes.ProductID == device::GeneratorProductId;
 }
 
 // "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)": the version's four hex digits, most
 // significant first.
-QString describeDevice(const device::HidDevice& device)
-{
+QString describeDevice(const device::HidDevice &device) {
     const unsigned version = device.Attributes().VersionNumber;
     const QString versionText =
         QString::asprintf("(Ver=%01X.%01X.%01X.%01X, SN=", (version >> 12) & 0xFU,
@@ -32,8 +30,7 @@ QString describeDevice(const device::HidDevice& device)
 
 } // namespace
 
-bool TForm1::HIDCtlEnumerate(device::HidDevice& device, int index)
-{
+bool TForm1::HIDCtlEnumerate(device::HidDevice &device, int index) {
     offeredPaths_.insert(device.path());
     // One generator is held at a time; a second match stays with the controller untouched,
     // where checking it out would orphan the first.
@@ -51,8 +48,7 @@ bool TForm1::HIDCtlEnumerate(device::HidDevice& device, int index)
     return true;
 }
 
-void TForm1::HIDCtlDeviceChange()
-{
+void TForm1::HIDCtlDeviceChange() {
     if (HidDevice)
         HIDCtl->CheckIn(HidDevice);
 
@@ -61,7 +57,7 @@ void TForm1::HIDCtlDeviceChange()
     HIDCtl->Enumerate();
     // A generator that failed and was then unplugged gets a fresh warning when it is back.
     std::erase_if(reportedOpenFailures_,
-                  [this](const std::string& path) { return !offeredPaths_.contains(path); });
+                  [this](const std::string &path) { return !offeredPaths_.contains(path); });
 
     if (HidDevice) {
         HidDevice->SetDataEvent(HIDCtl->OnDeviceData);
@@ -76,14 +72,13 @@ void TForm1::HIDCtlDeviceChange()
 
 // A generator that is there but cannot be opened (usually missing permissions) is named on
 // the connection line's tooltip and once in a warning that does not block device events.
-void TForm1::noteOpenFailure(const std::string& path, const std::string& error)
-{
+void TForm1::noteOpenFailure(const std::string &path, const std::string &error) {
     openFailure_ = QString::fromStdString(error);
     if (!reportedOpenFailures_.insert(path).second)
         return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                "A DDS generator is attached but cannot be opened.",
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                        "A DDS generator is attached but cannot be opened.", QMessageBox::Ok, this);
     box->setInformativeText(openFailure_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -7,13 +7,11 @@ using namespace dds;
 
 std::uint8_t LastAckBit = 1;
 
-void TForm1::Timer_device_readTimer()
-{
+void TForm1::Timer_device_readTimer() {
     senders_.sendStatusRequest();
 }
 
-void TForm1::OnDeviceData(device::HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t)
-{
+void TForm1::OnDeviceData(device::HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
     if (!HidDevice) {
         setLabel(Label_device_conn_check, "Disconnected");
         setLabel(Label_device_power_check, "");

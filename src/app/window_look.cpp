@@ -24,9 +24,8 @@ class CompactTabStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
         if (metric == PM_TabBarTabHSpace)
             return CompactTabPadding;
         return QProxyStyle::pixelMetric(metric, option, widget);
@@ -35,34 +34,29 @@ public:
 
 } // namespace
 
-void installFontSubstitutes()
-{
+void installFontSubstitutes() {
     QFont::insertSubstitutions(LayoutFontFamily, LayoutFontSubstitutes);
 }
 
-void applyWindowFont(QWidget* window)
-{
+void applyWindowFont(QWidget *window) {
     QFont font = window->font();
     font.setPixelSize(WindowFontPixelSize);
     window->setFont(font);
 }
 
-void useCompactTabs(QTabWidget* pages)
-{
-    QTabBar* tabs = pages->tabBar();
-    auto* style = new CompactTabStyle(QStyleFactory::create(QApplication::style()->name()));
+void useCompactTabs(QTabWidget *pages) {
+    QTabBar *tabs = pages->tabBar();
+    auto *style = new CompactTabStyle(QStyleFactory::create(QApplication::style()->name()));
     style->setParent(tabs);
     tabs->setStyle(style);
 }
 
-void autoSizeLabels(QWidget* root)
-{
-    for (QLabel* label : root->findChildren<QLabel*>())
+void autoSizeLabels(QWidget *root) {
+    for (QLabel *label : root->findChildren<QLabel *>())
         label->adjustSize();
 }
 
-void setAutoSizedText(QLabel* label, const QString& text)
-{
+void setAutoSizedText(QLabel *label, const QString &text) {
     label->setText(text);
     label->adjustSize();
 }

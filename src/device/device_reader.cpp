@@ -4,7 +4,7 @@
 
 namespace dds::device {
 
-DeviceReader::DeviceReader(HidConnection& connection, Sink sink)
+DeviceReader::DeviceReader(HidConnection &connection, Sink sink)
     : connection_(connection), sink_(std::move(sink)) {
     ++runningDeviceThreads;
     thread_ = std::thread([this] { run(); });

@@ -16,17 +16,17 @@ inline constexpr int ReaderPollMs = 25;
 // the main thread. Ends when stopped or once the device is gone (a read fails).
 class DeviceReader {
 public:
-    using Sink = std::function<void(const StatusReport& report)>;
+    using Sink = std::function<void(const StatusReport &report)>;
 
-    DeviceReader(HidConnection& connection, Sink sink);
+    DeviceReader(HidConnection &connection, Sink sink);
     ~DeviceReader(); // stops the thread and waits for it
-    DeviceReader(const DeviceReader&) = delete;
-    DeviceReader& operator=(const DeviceReader&) = delete;
+    DeviceReader(const DeviceReader &) = delete;
+    DeviceReader &operator=(const DeviceReader &) = delete;
 
 private:
     void run();
 
-    HidConnection& connection_;
+    HidConnection &connection_;
     Sink sink_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -13,12 +13,12 @@ namespace dds::device {
 struct HidController::Impl {
     explicit Impl(std::unique_ptr<HidBackend> hidBackend)
         : backend(std::move(hidBackend)),
-          inbox([this](const ReportInbox::Entry& entry) { deliver(entry); }) {}
+          inbox([this](const ReportInbox::Entry &entry) { deliver(entry); }) {}
 
-    void refresh(const std::vector<HidDeviceInfo>& attached);
-    HidDevice* findCheckedOut(std::uint64_t ticket) const;
-    bool owns(const HidDevice* device) const;
-    void deliver(const ReportInbox::Entry& entry);
+    void refresh(const std::vector<HidDeviceInfo> &attached);
+    HidDevice *findCheckedOut(std::uint64_t ticket) const;
+    bool owns(const HidDevice *device) const;
+    void deliver(const ReportInbox::Entry &entry);
 
     std::unique_ptr<HidBackend> backend; // first in, last out: connections may rely on it
     ReportInbox inbox;
@@ -31,7 +31,7 @@ struct HidController::Impl {
 
 namespace {
 
-bool sameDevice(const HidDeviceInfo& a, const HidDeviceInfo& b) {
+bool sameDevice(const HidDeviceInfo &a, const HidDeviceInfo &b) {
     return a.path == b.path && a.attributes.VendorID == b.attributes.VendorID &&
            a.attributes.ProductID == b.attributes.ProductID &&
            a.attributes.VersionNumber == b.attributes.VersionNumber &&
@@ -40,14 +40,14 @@ bool sameDevice(const HidDeviceInfo& a, const HidDeviceInfo& b) {
 
 } // namespace
 
-void HidController::Impl::refresh(const std::vector<HidDeviceInfo>& attached) {
+void HidController::Impl::refresh(const std::vector<HidDeviceInfo> &attached) {
     std::vector<std::unique_ptr<HidDevice>> previous = std::move(devices);
     devices.clear();
     std::set<std::string> seen;
-    for (const HidDeviceInfo& info : attached) {
+    for (const HidDeviceInfo &info : attached) {
         if (!seen.insert(info.path).second)
             continue; // one device, listed once per top-level collection
-        const auto known = std::find_if(previous.begin(), previous.end(), [&](const auto& d) {
+        const auto known = std::find_if(previous.begin(), previous.end(), [&](const auto &d) {
             return d && sameDevice(d->impl_->info, info);
         });
         if (known != previous.end()) {
@@ -57,7 +57,7 @@ void HidController::Impl::refresh(const std::vector<HidDeviceInfo>& attached) {
                 new HidDevice(std::make_unique<HidDevice::Impl>(info, inbox))));
         }
     }
-    for (std::unique_ptr<HidDevice>& gone : previous) {
+    for (std::unique_ptr<HidDevice> &gone : previous) {
         if (!gone)
             continue;
         gone->impl_->pluggedIn = false;
@@ -66,9 +66,9 @@ void HidController::Impl::refresh(const std::vector<HidDeviceInfo>& attached) {
     }
 }
 
-HidDevice* HidController::Impl::findCheckedOut(std::uint64_t ticket) const {
-    for (const auto* list : {&devices, &detached}) {
-        for (const auto& device : *list) {
+HidDevice *HidController::Impl::findCheckedOut(std::uint64_t ticket) const {
+    for (const auto *list : {&devices, &detached}) {
+        for (const auto &device : *list) {
             if (device->impl_->checkedOut && device->impl_->ticket == ticket)
                 return device.get();
         }
@@ -76,21 +76,21 @@ HidDevice* HidController::Impl::findCheckedOut(std::uint64_t ticket) const {
     return nullptr;
 }
 
-bool HidController::Impl::owns(const HidDevice* device) const {
-    for (const auto* list : {&devices, &detached}) {
+bool HidController::Impl::owns(const HidDevice *device) const {
+    for (const auto *list : {&devices, &detached}) {
         if (std::any_of(list->begin(), list->end(),
-                        [device](const auto& d) { return d.get() == device; }))
+                        [device](const auto &d) { return d.get() == device; }))
             return true;
     }
     return false;
 }
 
-void HidController::Impl::deliver(const ReportInbox::Entry& entry) {
+void HidController::Impl::deliver(const ReportInbox::Entry &entry) {
     // A report read before a check-in belongs to no one any more.
-    HidDevice* device = findCheckedOut(entry.ticket);
+    HidDevice *device = findCheckedOut(entry.ticket);
     if (!device || !device->impl_->dataEvent)
         return;
-    HidDevice::Impl& held = *device->impl_;
+    HidDevice::Impl &held = *device->impl_;
     if (held.readQueue.size() >= HidDevice::Impl::ReadQueueCapacity)
         held.readQueue.pop_front();
     held.readQueue.push_back(entry.report);
@@ -100,7 +100,7 @@ void HidController::Impl::deliver(const ReportInbox::Entry& entry) {
             static_cast<std::uint16_t>(entry.report.size() - 1));
 }
 
-HidController::HidController(std::unique_ptr<HidBackend> backend, QObject* parent)
+HidController::HidController(std::unique_ptr<HidBackend> backend, QObject *parent)
     : QObject(parent), impl_(std::make_unique<Impl>(std::move(backend))) {
     const auto raise = [this] {
         if (OnDeviceChange)
@@ -112,8 +112,8 @@ HidController::HidController(std::unique_ptr<HidBackend> backend, QObject* paren
 }
 
 HidController::~HidController() {
-    for (const auto* list : {&impl_->devices, &impl_->detached}) {
-        for (const auto& device : *list) {
+    for (const auto *list : {&impl_->devices, &impl_->detached}) {
+        for (const auto &device : *list) {
             if (device->impl_->checkedOut)
                 device->impl_->checkIn();
         }
@@ -127,7 +127,7 @@ void HidController::Enumerate() {
     impl_->refresh(impl_->backend->enumerate());
     impl_->enumerating = true;
     struct Done {
-        bool& flag;
+        bool &flag;
         ~Done() { flag = false; }
     } done{impl_->enumerating};
     const auto handler = OnEnumerate;
@@ -139,11 +139,11 @@ void HidController::Enumerate() {
     }
 }
 
-bool HidController::CheckOutByIndex(HidDevice*& slot, int index) {
+bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
     slot = nullptr;
     if (index < 0 || static_cast<std::size_t>(index) >= impl_->devices.size())
         return false;
-    HidDevice& device = *impl_->devices[static_cast<std::size_t>(index)];
+    HidDevice &device = *impl_->devices[static_cast<std::size_t>(index)];
     if (device.impl_->checkedOut)
         return false;
     std::string error;
@@ -159,19 +159,23 @@ bool HidController::CheckOutByIndex(HidDevice*& slot, int index) {
     return true;
 }
 
-void HidController::CheckIn(HidDevice*& slot) {
-    HidDevice* device = slot;
+void HidController::CheckIn(HidDevice *&slot) {
+    HidDevice *device = slot;
     if (device && impl_->owns(device) && device->impl_->checkedOut) {
         device->impl_->checkIn();
         if (!device->impl_->pluggedIn) {
-            std::erase_if(impl_->detached, [device](const auto& d) { return d.get() == device; });
+            std::erase_if(impl_->detached, [device](const auto &d) { return d.get() == device; });
         }
     }
     slot = nullptr;
 }
 
-const std::string& HidController::lastOpenError() const { return impl_->lastOpenError; }
+const std::string &HidController::lastOpenError() const {
+    return impl_->lastOpenError;
+}
 
-int HidController::runningThreads() { return runningDeviceThreads.load(); }
+int HidController::runningThreads() {
+    return runningDeviceThreads.load();
+}
 
 } // namespace dds::device

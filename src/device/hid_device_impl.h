@@ -16,14 +16,14 @@ struct HidDevice::Impl {
     // Reports kept for ReadFile beyond this are dropped, oldest first.
     static constexpr std::size_t ReadQueueCapacity = 64;
 
-    Impl(HidDeviceInfo info, ReportInbox& inbox) : info(std::move(info)), inbox(inbox) {}
+    Impl(HidDeviceInfo info, ReportInbox &inbox) : info(std::move(info)), inbox(inbox) {}
 
     void checkOut(std::unique_ptr<HidConnection> opened, std::uint64_t checkOutTicket);
     void checkIn();
     void startReader();
 
     HidDeviceInfo info;
-    ReportInbox& inbox;
+    ReportInbox &inbox;
     bool pluggedIn = true;
     bool checkedOut = false;
     // Names the current check-out; reports read under an earlier one are not delivered.

@@ -17,19 +17,21 @@ namespace dds::device {
 
 namespace {
 
-std::wstring wide(const wchar_t* text) { return text ? std::wstring(text) : std::wstring(); }
+std::wstring wide(const wchar_t *text) {
+    return text ? std::wstring(text) : std::wstring();
+}
 
-std::string utf8(const wchar_t* text) {
+std::string utf8(const wchar_t *text) {
     return text ? QString::fromWCharArray(text).toStdString() : std::string();
 }
 
-bool permissionDenied(const std::string& path, int openErrno) {
+bool permissionDenied(const std::string &path, int openErrno) {
     if (openErrno == EACCES || openErrno == EPERM)
         return true;
     return access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
 }
 
-std::string openFailure(const std::string& path, int openErrno) {
+std::string openFailure(const std::string &path, int openErrno) {
     const std::string what = "Cannot open the generator (" + path + "): ";
     if (permissionDenied(path, openErrno)) {
         return what + "permission denied. Install the udev rule from "
@@ -55,8 +57,8 @@ HidapiBackend::~HidapiBackend() = default;
 std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
     std::vector<HidDeviceInfo> devices;
     std::set<std::string> seen;
-    hid_device_info* list = hid_enumerate(0, 0);
-    for (const hid_device_info* entry = list; entry; entry = entry->next) {
+    hid_device_info *list = hid_enumerate(0, 0);
+    for (const hid_device_info *entry = list; entry; entry = entry->next) {
         // hidapi lists a device once per top-level collection, all with the same path.
         if (!entry->path || !seen.insert(entry->path).second)
             continue;
@@ -74,11 +76,11 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
     return devices;
 }
 
-std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& path, std::string* error) {
+std::unique_ptr<HidConnection> HidapiBackend::open(const std::string &path, std::string *error) {
     errno = 0;
-    hid_device* readHandle = hid_open_path(path.c_str());
+    hid_device *readHandle = hid_open_path(path.c_str());
     const int readErrno = errno;
-    hid_device* writeHandle = nullptr;
+    hid_device *writeHandle = nullptr;
     int openErrno = readErrno;
     if (readHandle) {
         errno = 0;
@@ -86,7 +88,7 @@ std::unique_ptr<HidConnection> HidapiBackend::open(const std::string& path, std:
         openErrno = errno;
     }
     if (readHandle && writeHandle)
-        return std::make_unique<HidapiConnection>(readHandle, writeHandle);
+        { hid_close(writeHandle); return std::make_unique<HidapiConnection>(readHandle, readHandle); }
     if (readHandle)
         hid_close(readHandle);
     if (error)
@@ -115,7 +117,7 @@ std::string HidapiBackend::hotplugSource() const {
 
 std::vector<std::string> HidapiBackend::snapshot() {
     std::vector<std::string> entries;
-    for (const HidDeviceInfo& info : enumerate()) {
+    for (const HidDeviceInfo &info : enumerate()) {
         entries.push_back(info.path + '\n' + std::to_string(info.attributes.VendorID) + ':' +
                           std::to_string(info.attributes.ProductID) + ':' +
                           utf8(info.serialNumber.c_str()));

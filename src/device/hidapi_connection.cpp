@@ -4,7 +4,7 @@
 
 namespace dds::device {
 
-HidapiConnection::HidapiConnection(hid_device* readHandle, hid_device* writeHandle)
+HidapiConnection::HidapiConnection(hid_device *readHandle, hid_device *writeHandle)
     : readHandle_(readHandle), writeHandle_(writeHandle) {}
 
 HidapiConnection::~HidapiConnection() {
@@ -12,13 +12,13 @@ HidapiConnection::~HidapiConnection() {
     hid_close(writeHandle_);
 }
 
-int HidapiConnection::write(const std::uint8_t* data, std::size_t length) {
+int HidapiConnection::write(const std::uint8_t *data, std::size_t length) {
     // The report number leads; hidraw sends the rest as an unnumbered report.
     const int written = hid_write(writeHandle_, data, length);
     return written < 0 ? -1 : written;
 }
 
-int HidapiConnection::readTimeout(std::uint8_t* data, std::size_t length, int timeoutMs) {
+int HidapiConnection::readTimeout(std::uint8_t *data, std::size_t length, int timeoutMs) {
     if (!data || length < 2)
         return -1;
     // hidraw delivers an unnumbered report without its report number: read behind byte 0

@@ -13,17 +13,17 @@ namespace dds::device {
 class HidapiConnection : public HidConnection {
 public:
     // Takes ownership of both handles.
-    HidapiConnection(hid_device_* readHandle, hid_device_* writeHandle);
+    HidapiConnection(hid_device_ *readHandle, hid_device_ *writeHandle);
     ~HidapiConnection() override;
-    HidapiConnection(const HidapiConnection&) = delete;
-    HidapiConnection& operator=(const HidapiConnection&) = delete;
+    HidapiConnection(const HidapiConnection &) = delete;
+    HidapiConnection &operator=(const HidapiConnection &) = delete;
 
-    int write(const std::uint8_t* data, std::size_t length) override;
-    int readTimeout(std::uint8_t* data, std::size_t length, int timeoutMs) override;
+    int write(const std::uint8_t *data, std::size_t length) override;
+    int readTimeout(std::uint8_t *data, std::size_t length, int timeoutMs) override;
 
 private:
-    hid_device_* readHandle_;
-    hid_device_* writeHandle_;
+    hid_device_ *readHandle_;
+    hid_device_ *writeHandle_;
 };
 
 } // namespace dds::device

@@ -60,25 +60,25 @@ OutputReport encodeCommand(std::uint8_t code, std::int64_t frequency, std::int32
 
 OutputReport encodeControlMode(std::uint8_t mode, std::uint8_t apply) {
     return configReport(CodeByte,
-                        CMD_CONFIG | apply << ControlApplyShift | mode << ControlModeShift);
+                        CMD_CONFIG | (apply << ControlApplyShift) | (mode << ControlModeShift));
 }
 
 OutputReport encodeClockSource(std::uint8_t source, std::uint8_t apply) {
-    return configReport(ClockSourceByte, source << SettingShift | apply);
+    return configReport(ClockSourceByte, (source << SettingShift) | apply);
 }
 
 // Multipliers of 16 and more reach into the charge-pump bits; the bytes stay as the
 // generator has always received them.
 OutputReport encodePllConfig(std::uint8_t pumpIndex, std::uint8_t multiplier, std::uint8_t apply) {
-    return configReport(PllByte, multiplier << SettingShift | apply | pumpIndex << PumpShift);
+    return configReport(PllByte, (multiplier << SettingShift) | apply | (pumpIndex << PumpShift));
 }
 
 OutputReport encodeCorrectionState(std::uint8_t state, std::uint8_t apply) {
-    return configReport(CorrectionByte, state << SettingShift | apply);
+    return configReport(CorrectionByte, (state << SettingShift) | apply);
 }
 
 OutputReport encodeSampleClock(std::uint8_t index, std::uint8_t apply) {
-    return configReport(SampleClockByte, index << SettingShift | apply);
+    return configReport(SampleClockByte, (index << SettingShift) | apply);
 }
 
 StatusReading decodeStatus(const StatusReport &report) {

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <optional>
-#include <system_error>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace dds::device {
@@ -24,7 +24,7 @@ ReportInbox::~ReportInbox() {
     close(eventFd_);
 }
 
-void ReportInbox::post(std::uint64_t ticket, const StatusReport& report) {
+void ReportInbox::post(std::uint64_t ticket, const StatusReport &report) {
     {
         std::lock_guard lock(mutex_);
         if (entries_.size() >= Capacity)

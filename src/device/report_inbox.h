@@ -21,7 +21,7 @@ public:
         std::uint64_t ticket; // the check-out the report was read under
         StatusReport report;
     };
-    using Deliver = std::function<void(const Entry& entry)>;
+    using Deliver = std::function<void(const Entry &entry)>;
 
     // Entries waiting for the main thread beyond this are dropped, oldest first: a stalled
     // main thread must not let a chatty device grow memory without bound.
@@ -30,11 +30,11 @@ public:
     // deliver runs on the main thread, once for each posted entry, in posting order.
     explicit ReportInbox(Deliver deliver);
     ~ReportInbox();
-    ReportInbox(const ReportInbox&) = delete;
-    ReportInbox& operator=(const ReportInbox&) = delete;
+    ReportInbox(const ReportInbox &) = delete;
+    ReportInbox &operator=(const ReportInbox &) = delete;
 
     // Any thread; never waits on the main thread.
-    void post(std::uint64_t ticket, const StatusReport& report);
+    void post(std::uint64_t ticket, const StatusReport &report);
 
 private:
     void kick();

@@ -6,7 +6,7 @@
 
 namespace dds::device {
 
-ReportWriter::ReportWriter(HidConnection& connection) : connection_(connection) {
+ReportWriter::ReportWriter(HidConnection &connection) : connection_(connection) {
     ++runningDeviceThreads;
     thread_ = std::thread([this] { run(); });
 }
@@ -21,13 +21,13 @@ ReportWriter::~ReportWriter() {
     thread_.join();
 }
 
-void ReportWriter::submit(const OutputReport& report, WriteClass kind) {
+void ReportWriter::submit(const OutputReport &report, WriteClass kind) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             return;
         const auto waiting = std::find_if(queue_.begin(), queue_.end(),
-                                          [kind](const Pending& p) { return p.kind == kind; });
+                                          [kind](const Pending &p) { return p.kind == kind; });
         switch (kind) {
         case WriteClass::Command:
             queue_.push_back({report, kind});
@@ -51,10 +51,10 @@ void ReportWriter::submit(const OutputReport& report, WriteClass kind) {
 
 void ReportWriter::dropPending(WriteClass kind) {
     std::lock_guard lock(mutex_);
-    std::erase_if(queue_, [kind](const Pending& p) { return p.kind == kind; });
+    std::erase_if(queue_, [kind](const Pending &p) { return p.kind == kind; });
 }
 
-int ReportWriter::writeNow(const std::uint8_t* data, std::size_t length) {
+int ReportWriter::writeNow(const std::uint8_t *data, std::size_t length) {
     std::lock_guard io(ioMutex_);
     return connection_.write(data, length);
 }

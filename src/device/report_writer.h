@@ -17,17 +17,17 @@ namespace dds::device {
 // coalesced (see WriteClass); commands always go out, in order. Failed writes are dropped.
 class ReportWriter {
 public:
-    explicit ReportWriter(HidConnection& connection);
+    explicit ReportWriter(HidConnection &connection);
     // Drops what is queued, lets the write in progress finish and waits for the thread.
     ~ReportWriter();
-    ReportWriter(const ReportWriter&) = delete;
-    ReportWriter& operator=(const ReportWriter&) = delete;
+    ReportWriter(const ReportWriter &) = delete;
+    ReportWriter &operator=(const ReportWriter &) = delete;
 
-    void submit(const OutputReport& report, WriteClass kind);
+    void submit(const OutputReport &report, WriteClass kind);
     void dropPending(WriteClass kind);
 
     // Writes at once on the calling thread, never interleaved with a queued write.
-    int writeNow(const std::uint8_t* data, std::size_t length);
+    int writeNow(const std::uint8_t *data, std::size_t length);
 
 private:
     struct Pending {
@@ -37,7 +37,7 @@ private:
 
     void run();
 
-    HidConnection& connection_;
+    HidConnection &connection_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;

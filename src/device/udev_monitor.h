@@ -20,23 +20,23 @@ public:
     // nullptr when no monitor can be had.
     static std::unique_ptr<UdevMonitor> create(std::function<void()> changed);
     ~UdevMonitor();
-    UdevMonitor(const UdevMonitor&) = delete;
-    UdevMonitor& operator=(const UdevMonitor&) = delete;
+    UdevMonitor(const UdevMonitor &) = delete;
+    UdevMonitor &operator=(const UdevMonitor &) = delete;
 
     // "udev" or "kernel".
-    const std::string& source() const { return source_; }
+    const std::string &source() const { return source_; }
 
     // An open failed with a missing node or permission: kernel events come before udev has
     // made and permitted the node, so the change is raised again shortly after an arrival.
     void openFailed();
 
 private:
-    UdevMonitor(udev* context, udev_monitor* monitor, std::string source,
+    UdevMonitor(udev *context, udev_monitor *monitor, std::string source,
                 std::function<void()> changed);
     void onReadable();
 
-    udev* context_;
-    udev_monitor* monitor_;
+    udev *context_;
+    udev_monitor *monitor_;
     std::string source_;
     ChangeCoalescer coalescer_;
     std::unique_ptr<QSocketNotifier> notifier_;

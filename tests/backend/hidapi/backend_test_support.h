@@ -18,7 +18,7 @@ namespace backend_test {
 using namespace std::chrono_literals;
 
 // Runs the Qt event loop until done() holds or the time is up; returns done().
-inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+inline bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -64,7 +64,7 @@ protected:
 
     // A controller on the real backend over the fake bus. Hot-plug is polled, every hour
     // unless a test asks for more.
-    dds::device::HidController& controller(std::chrono::milliseconds pollInterval = 1h) {
+    dds::device::HidController &controller(std::chrono::milliseconds pollInterval = 1h) {
         controller_ = std::make_unique<dds::device::HidController>(
             std::make_unique<dds::device::HidapiBackend>(
                 dds::device::HidapiBackend::Hotplug::Polling, pollInterval));
@@ -72,16 +72,16 @@ protected:
     }
 
     // Enumerates and checks out the device at this path; nullptr if it cannot be had.
-    dds::device::HidDevice* checkOut(const std::string& path) {
-        dds::device::HidController& c = *controller_;
+    dds::device::HidDevice *checkOut(const std::string &path) {
+        dds::device::HidController &c = *controller_;
         int index = -1;
-        c.OnEnumerate = [&](dds::device::HidDevice& device, int i) {
+        c.OnEnumerate = [&](dds::device::HidDevice &device, int i) {
             if (device.path() == path)
                 index = i;
             return true;
         };
         c.Enumerate();
-        dds::device::HidDevice* slot = nullptr;
+        dds::device::HidDevice *slot = nullptr;
         c.CheckOutByIndex(slot, index);
         return slot;
     }

@@ -18,7 +18,7 @@ struct Recorder {
     std::vector<int> reads;
 
     HidDevice::DataEvent handler() {
-        return [this](HidDevice& device, std::uint8_t reportId, const std::uint8_t* data,
+        return [this](HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
                       std::uint16_t size) {
             EXPECT_EQ(reportId, 0);
             EXPECT_EQ(size, 8);
@@ -34,7 +34,7 @@ struct Recorder {
 TEST_F(FakeBusTest, EveryReportIsDeliveredOnceInArrivalOrder) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
     Recorder recorder;
     held->SetDataEvent(recorder.handler());
@@ -59,43 +59,48 @@ TEST_F(FakeBusTest, EveryReportIsDeliveredOnceInArrivalOrder) {
 }
 
 TEST_F(FakeBusTest, ReportsReadBeforeCheckInAreNeverDelivered) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice* held = checkOut(GeneratorPath);
-    ASSERT_NE(held, nullptr);
-    Recorder recorder;
-    held->SetDataEvent(recorder.handler());
+    // Checked out again at once, the reports of the earlier check-out are still on their way
+    // to the main thread when the new one begins.
+    for (const bool checkOutAgainAtOnce : {false, true}) {
+        SCOPED_TRACE(checkOutAgainAtOnce ? "checked out again at once" : "left checked in");
+        fake_hidapi::reset();
+        fake_hidapi::plug(generator());
+        controller();
+        HidDevice *held = checkOut(GeneratorPath);
+        ASSERT_NE(held, nullptr);
+        Recorder recorder;
+        held->SetDataEvent(recorder.handler());
 
-    for (int n = 1; n <= 30; ++n)
-        fake_hidapi::sendInput(GeneratorPath, numbered(n));
-    // The reader has taken them all and handed them on; the main thread has not run yet.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (fake_hidapi::reportsRead(GeneratorPath) < 30 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(fake_hidapi::reportsRead(GeneratorPath), 30u);
-    controller_->CheckIn(held);
-    EXPECT_EQ(HidController::runningThreads(), 0);
+        for (int n = 1; n <= 30; ++n)
+            fake_hidapi::sendInput(GeneratorPath, numbered(n));
+        // The reader has taken them all and handed them on; the main thread has not run yet.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (fake_hidapi::reportsRead(GeneratorPath) < 30 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(fake_hidapi::reportsRead(GeneratorPath), 30u);
+        controller_->CheckIn(held);
+        EXPECT_EQ(HidController::runningThreads(), 0);
 
-    pumpFor(100ms);
-    EXPECT_TRUE(recorder.events.empty());
-
-    // Nor under the next check-out of the same device.
-    held = checkOut(GeneratorPath);
-    ASSERT_NE(held, nullptr);
-    held->SetDataEvent(recorder.handler());
-    pumpFor(100ms);
-    EXPECT_TRUE(recorder.events.empty());
-    controller_->CheckIn(held);
+        if (checkOutAgainAtOnce) {
+            held = checkOut(GeneratorPath);
+            ASSERT_NE(held, nullptr);
+            held->SetDataEvent(recorder.handler());
+        }
+        pumpFor(100ms);
+        EXPECT_TRUE(recorder.events.empty());
+        if (held)
+            controller_->CheckIn(held);
+    }
 }
 
 TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent([&](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {
+    held->SetDataEvent([&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
         ++events;
         controller_->CheckIn(held);
     });
@@ -112,12 +117,11 @@ TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
 TEST_F(FakeBusTest, ReadQueueKeepsTheNewestReportsWhenNobodyReads) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent([&](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {
-        ++events;
-    });
+    held->SetDataEvent(
+        [&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) { ++events; });
     const int sent = 64 + 10;
     for (int n = 1; n <= sent; ++n) {
         fake_hidapi::sendInput(GeneratorPath, numbered(n));

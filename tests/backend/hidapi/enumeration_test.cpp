@@ -6,23 +6,23 @@
 namespace backend_test {
 namespace {
 
-using dds::device::HidDevice;
 using dds::device::HidController;
+using dds::device::HidDevice;
 
 struct Listed {
     std::string path;
     std::uint16_t vendor, product, version;
     std::wstring serial, manufacturer, productName;
-    bool operator==(const Listed&) const = default;
+    bool operator==(const Listed &) const = default;
 };
 
-void PrintTo(const Listed& l, std::ostream* os) {
+void PrintTo(const Listed &l, std::ostream *os) {
     *os << l.path << " " << std::hex << l.vendor << ":" << l.product << " v" << l.version;
 }
 
-std::vector<Listed> enumerateAll(HidController& controller) {
+std::vector<Listed> enumerateAll(HidController &controller) {
     std::vector<Listed> listed;
-    controller.OnEnumerate = [&](HidDevice& device, int index) {
+    controller.OnEnumerate = [&](HidDevice &device, int index) {
         EXPECT_EQ(index, static_cast<int>(listed.size()));
         listed.push_back({device.path(), device.Attributes().VendorID,
                           device.Attributes().ProductID, device.Attributes().VersionNumber,
@@ -34,24 +34,34 @@ std::vector<Listed> enumerateAll(HidController& controller) {
 }
 
 TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
-    fake_hidapi::Device mouse{"/dev/hidraw0", 0x046D, 0xC52B, 0x1201, std::nullopt,
-                              L"Logitech",    L"USB Receiver"};
-    mouse.collections = 3;
-    const fake_hidapi::Device wrongProduct{"/dev/hidraw1", 0x16C0, 0x05DC, 0x0100, L"X1", L"", L""};
-    const fake_hidapi::Device wrongVendor{"/dev/hidraw2", 0x1234, 0x05DF, 0x0001, L"Y2"};
-    fake_hidapi::plug(mouse);
-    fake_hidapi::plug(wrongProduct);
-    fake_hidapi::plug(wrongVendor);
+    fake_hidapi::plug({.path = "/dev/hidraw0",
+                       .vendorId = 0x046D,
+                       .productId = 0xC52B,
+                       .release = 0x1201,
+                       .manufacturer = L"Logitech",
+                       .product = L"USB Receiver",
+                       .collections = 3});
+    fake_hidapi::plug({.path = "/dev/hidraw1",
+                       .vendorId = 0x16C0,
+                       .productId = 0x05DC,
+                       .release = 0x0100,
+                       .serial = L"X1",
+                       .manufacturer = L"",
+                       .product = L""});
+    fake_hidapi::plug({.path = "/dev/hidraw2",
+                       .vendorId = 0x1234,
+                       .productId = 0x05DF,
+                       .release = 1,
+                       .serial = L"Y2"});
     fake_hidapi::plug(generator());
 
     const std::vector<Listed> expected{
         {"/dev/hidraw0", 0x046D, 0xC52B, 0x1201, L"", L"Logitech", L"USB Receiver"},
         {"/dev/hidraw1", 0x16C0, 0x05DC, 0x0100, L"X1", L"", L""},
         {"/dev/hidraw2", 0x1234, 0x05DF, 0x0001, L"Y2", L"", L""},
-        {GeneratorPath, 0x16C0, 0x05DF, 0x0102, L"DDS-0042", L"Generator maker",
-         L"DDS generator"},
+        {GeneratorPath, 0x16C0, 0x05DF, 0x0102, L"DDS-0042", L"Generator maker", L"DDS generator"},
     };
-    HidController& c = controller();
+    HidController &c = controller();
     const std::vector<Listed> listed = enumerateAll(c);
     EXPECT_EQ(listed, expected);
 
@@ -65,11 +75,11 @@ TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
 }
 
 TEST_F(FakeBusTest, EnumerationStopsWhenTheHandlerSaysSo) {
-    for (const char* path : {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2"})
-        fake_hidapi::plug({path, 0x046D, 0xC52B});
-    HidController& c = controller();
+    for (const char *path : {"/dev/hidraw0", "/dev/hidraw1", "/dev/hidraw2"})
+        fake_hidapi::plug({.path = path, .vendorId = 0x046D, .productId = 0xC52B});
+    HidController &c = controller();
     int offered = 0;
-    c.OnEnumerate = [&](HidDevice&, int index) {
+    c.OnEnumerate = [&](HidDevice &, int index) {
         ++offered;
         return index < 1;
     };
@@ -78,9 +88,9 @@ TEST_F(FakeBusTest, EnumerationStopsWhenTheHandlerSaysSo) {
 }
 
 TEST_F(FakeBusTest, RemovedDevicesLeaveTheListAndAReplacementIsANewDevice) {
-    fake_hidapi::plug({"/dev/hidraw0", 0x046D, 0xC52B});
+    fake_hidapi::plug({.path = "/dev/hidraw0", .vendorId = 0x046D, .productId = 0xC52B});
     fake_hidapi::plug(generator());
-    HidController& c = controller();
+    HidController &c = controller();
     ASSERT_EQ(enumerateAll(c).size(), 2u);
 
     fake_hidapi::unplug("/dev/hidraw0");
@@ -90,7 +100,8 @@ TEST_F(FakeBusTest, RemovedDevicesLeaveTheListAndAReplacementIsANewDevice) {
 
     // The node's name is reused by another device between two enumerations.
     fake_hidapi::unplug(GeneratorPath);
-    fake_hidapi::plug({GeneratorPath, 0x046D, 0xC077, 0, L"M"});
+    fake_hidapi::plug(
+        {.path = GeneratorPath, .vendorId = 0x046D, .productId = 0xC077, .serial = L"M"});
     listed = enumerateAll(c);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].vendor, 0x046D);
@@ -99,8 +110,8 @@ TEST_F(FakeBusTest, RemovedDevicesLeaveTheListAndAReplacementIsANewDevice) {
 
 TEST_F(FakeBusTest, HeldDeviceThatWasUnpluggedStaysUsableUntilCheckedIn) {
     fake_hidapi::plug(generator());
-    HidController& c = controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidController &c = controller();
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
 
     fake_hidapi::unplug(GeneratorPath);

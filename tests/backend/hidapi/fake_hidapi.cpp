@@ -31,14 +31,14 @@ struct Handle {
 struct Attached {
     fake_hidapi::Device spec;
     bool plugged = true;
-    std::vector<Handle*> handles;
+    std::vector<Handle *> handles;
 };
 
 struct Bus {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::shared_ptr<Attached>> devices; // plugged in, in list order
-    std::vector<Handle*> open;                       // every handle not yet closed
+    std::vector<Handle *> open;                     // every handle not yet closed
     std::map<std::string, std::vector<std::vector<std::uint8_t>>> writes;
     std::map<std::string, std::size_t> reportsRead;
     bool writesHeld = false;
@@ -49,24 +49,24 @@ struct Bus {
     std::wstring globalError;
 };
 
-Bus& bus() {
+Bus &bus() {
     static Bus instance;
     return instance;
 }
 
-std::shared_ptr<Attached> find(Bus& b, const std::string& path) {
+std::shared_ptr<Attached> find(Bus &b, const std::string &path) {
     const auto it = std::find_if(b.devices.begin(), b.devices.end(),
-                                 [&](const auto& d) { return d->spec.path == path; });
+                                 [&](const auto &d) { return d->spec.path == path; });
     return it == b.devices.end() ? nullptr : *it;
 }
 
-wchar_t* copy(const std::optional<std::wstring>& text) {
+wchar_t *copy(const std::optional<std::wstring> &text) {
     return text ? wcsdup(text->c_str()) : nullptr;
 }
 
-std::wstring widen(const char* text) {
+std::wstring widen(const char *text) {
     std::wstring result;
-    for (const char* c = text; *c; ++c)
+    for (const char *c = text; *c; ++c)
         result.push_back(static_cast<wchar_t>(*c));
     return result;
 }
@@ -74,7 +74,7 @@ std::wstring widen(const char* text) {
 // Marks a handle busy for one call and records a second thread using it at the same time.
 class Use {
 public:
-    Use(Bus& b, Handle* handle, const char* call) : handle_(handle) {
+    Use(Bus &b, Handle *handle, const char *call) : handle_(handle) {
         if (handle_->busy > 0)
             b.misuse.push_back(std::string(call) + ": handle already in use by another thread");
         ++handle_->busy;
@@ -82,7 +82,7 @@ public:
     ~Use() { --handle_->busy; }
 
 private:
-    Handle* handle_;
+    Handle *handle_;
 };
 
 } // namespace
@@ -94,9 +94,9 @@ struct hid_device_ {
 namespace fake_hidapi {
 
 void reset() {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
-    for (const auto& device : b.devices)
+    for (const auto &device : b.devices)
         device->plugged = false;
     b.devices.clear();
     b.writes.clear();
@@ -107,16 +107,16 @@ void reset() {
     b.changed.notify_all();
 }
 
-void plug(const Device& device) {
-    Bus& b = bus();
+void plug(const Device &device) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     auto attached = std::make_shared<Attached>();
     attached->spec = device;
     b.devices.push_back(attached);
 }
 
-void unplug(const std::string& path) {
-    Bus& b = bus();
+void unplug(const std::string &path) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     if (const auto device = find(b, path)) {
         device->plugged = false;
@@ -125,11 +125,11 @@ void unplug(const std::string& path) {
     b.changed.notify_all();
 }
 
-void sendInput(const std::string& path, const Payload& payload) {
-    Bus& b = bus();
+void sendInput(const std::string &path, const Payload &payload) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     if (const auto device = find(b, path)) {
-        for (Handle* handle : device->handles) {
+        for (Handle *handle : device->handles) {
             if (handle->input.size() < HandleQueueCapacity)
                 handle->input.push_back(payload);
         }
@@ -137,53 +137,53 @@ void sendInput(const std::string& path, const Payload& payload) {
     b.changed.notify_all();
 }
 
-std::size_t reportsRead(const std::string& path) {
-    Bus& b = bus();
+std::size_t reportsRead(const std::string &path) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     return b.reportsRead[path];
 }
 
-std::vector<std::vector<std::uint8_t>> writes(const std::string& path) {
-    Bus& b = bus();
+std::vector<std::vector<std::uint8_t>> writes(const std::string &path) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     return b.writes[path];
 }
 
 void holdWrites(bool held) {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     b.writesHeld = held;
     b.changed.notify_all();
 }
 
 void setWriteDelay(std::chrono::milliseconds delay) {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     b.writeDelay = delay;
 }
 
 bool waitForWritesInProgress(int count, std::chrono::milliseconds timeout) {
-    Bus& b = bus();
+    Bus &b = bus();
     std::unique_lock lock(b.mutex);
     return b.changed.wait_for(lock, timeout, [&] { return b.writesInProgress >= count; });
 }
 
-int openHandles(const std::string& path) {
-    Bus& b = bus();
+int openHandles(const std::string &path) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
-    return static_cast<int>(std::count_if(b.open.begin(), b.open.end(), [&](const Handle* h) {
+    return static_cast<int>(std::count_if(b.open.begin(), b.open.end(), [&](const Handle *h) {
         return h->device->spec.path == path;
     }));
 }
 
 int initCalls() {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     return b.initCalls;
 }
 
 std::vector<std::string> misuse() {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     return b.misuse;
 }
@@ -191,26 +191,28 @@ std::vector<std::string> misuse() {
 } // namespace fake_hidapi
 
 int hid_init(void) {
-    Bus& b = bus();
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     ++b.initCalls;
     return 0;
 }
 
-int hid_exit(void) { return 0; }
+int hid_exit(void) {
+    return 0;
+}
 
-hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
-    Bus& b = bus();
+hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
-    hid_device_info* head = nullptr;
-    hid_device_info** tail = &head;
-    for (const auto& device : b.devices) {
-        const fake_hidapi::Device& spec = device->spec;
+    hid_device_info *head = nullptr;
+    hid_device_info **tail = &head;
+    for (const auto &device : b.devices) {
+        const fake_hidapi::Device &spec = device->spec;
         if ((vendor_id && vendor_id != spec.vendorId) ||
             (product_id && product_id != spec.productId))
             continue;
         for (int i = 0; i < spec.collections; ++i) {
-            auto* info = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+            auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
             info->path = strdup(spec.path.c_str());
             info->vendor_id = spec.vendorId;
             info->product_id = spec.productId;
@@ -226,9 +228,9 @@ hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_
     return head;
 }
 
-void hid_free_enumeration(hid_device_info* devs) {
+void hid_free_enumeration(hid_device_info *devs) {
     while (devs) {
-        hid_device_info* next = devs->next;
+        hid_device_info *next = devs->next;
         std::free(devs->path);
         std::free(devs->serial_number);
         std::free(devs->manufacturer_string);
@@ -238,8 +240,8 @@ void hid_free_enumeration(hid_device_info* devs) {
     }
 }
 
-hid_device* hid_open_path(const char* path) {
-    Bus& b = bus();
+hid_device *hid_open_path(const char *path) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
     if (!path) {
         b.misuse.push_back("hid_open_path: null path");
@@ -261,18 +263,18 @@ hid_device* hid_open_path(const char* path) {
         return nullptr;
     }
     b.globalError.clear();
-    auto* opened = new hid_device;
+    auto *opened = new hid_device;
     opened->handle.device = device;
     device->handles.push_back(&opened->handle);
     b.open.push_back(&opened->handle);
     return opened;
 }
 
-int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
-    Bus& b = bus();
+int hid_write(hid_device *dev, const unsigned char *data, size_t length) {
+    Bus &b = bus();
     std::unique_lock lock(b.mutex);
     Use use(b, &dev->handle, "hid_write");
-    const auto& device = dev->handle.device;
+    const auto &device = dev->handle.device;
     if (!data || length == 0) {
         b.misuse.push_back("hid_write: empty report");
         return -1;
@@ -292,11 +294,11 @@ int hid_write(hid_device* dev, const unsigned char* data, size_t length) {
     return static_cast<int>(length);
 }
 
-int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int milliseconds) {
-    Bus& b = bus();
+int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int milliseconds) {
+    Bus &b = bus();
     std::unique_lock lock(b.mutex);
     Use use(b, &dev->handle, "hid_read_timeout");
-    Handle& handle = dev->handle;
+    Handle &handle = dev->handle;
     const auto ready = [&] { return !handle.input.empty() || !handle.device->plugged; };
     if (milliseconds < 0)
         b.changed.wait(lock, ready);
@@ -320,10 +322,10 @@ int hid_read_timeout(hid_device* dev, unsigned char* data, size_t length, int mi
     return static_cast<int>(count);
 }
 
-void hid_close(hid_device* dev) {
+void hid_close(hid_device *dev) {
     if (!dev)
         return;
-    Bus& b = bus();
+    Bus &b = bus();
     {
         std::lock_guard lock(b.mutex);
         if (dev->handle.busy > 0)
@@ -334,9 +336,9 @@ void hid_close(hid_device* dev) {
     delete dev;
 }
 
-const wchar_t* hid_error(hid_device* dev) {
-    Bus& b = bus();
+const wchar_t *hid_error(hid_device *dev) {
+    Bus &b = bus();
     std::lock_guard lock(b.mutex);
-    const std::wstring& text = dev ? dev->handle.error : b.globalError;
+    const std::wstring &text = dev ? dev->handle.error : b.globalError;
     return text.empty() ? L"Success" : text.c_str();
 }

@@ -18,7 +18,7 @@ using dds::device::PollingWatcher;
 
 TEST_F(FakeBusTest, FirstDeviceChangeComesOnceAfterTheEventLoopStarts) {
     fake_hidapi::plug(generator());
-    HidController& c = controller(20ms);
+    HidController &c = controller(20ms);
     int changes = 0;
     c.OnDeviceChange = [&] { ++changes; };
     EXPECT_EQ(changes, 0);
@@ -28,15 +28,15 @@ TEST_F(FakeBusTest, FirstDeviceChangeComesOnceAfterTheEventLoopStarts) {
 }
 
 TEST_F(FakeBusTest, EachArrivalAndRemovalRaisesOneDeviceChange) {
-    HidController& c = controller(20ms);
+    HidController &c = controller(20ms);
     int changes = 0;
     c.OnDeviceChange = [&] { ++changes; };
     ASSERT_TRUE(pumpUntil([&] { return changes == 1; }));
 
-    fake_hidapi::Device mouse{"/dev/hidraw0", 0x046D, 0xC52B};
-    mouse.collections = 2;
+    const fake_hidapi::Device mouse{
+        .path = "/dev/hidraw0", .vendorId = 0x046D, .productId = 0xC52B, .collections = 2};
     const struct {
-        const char* name;
+        const char *name;
         std::function<void()> change;
     } steps[] = {
         {"generator plugged", [] { fake_hidapi::plug(generator()); }},
@@ -45,11 +45,11 @@ TEST_F(FakeBusTest, EachArrivalAndRemovalRaisesOneDeviceChange) {
         {"another device at the same node",
          [] {
              fake_hidapi::unplug("/dev/hidraw0");
-             fake_hidapi::plug({"/dev/hidraw0", 0x1234, 0x0001});
+             fake_hidapi::plug({.path = "/dev/hidraw0", .vendorId = 0x1234, .productId = 0x0001});
          }},
     };
     int expected = 1;
-    for (const auto& step : steps) {
+    for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
         ++expected;
@@ -64,7 +64,7 @@ TEST(PollingWatcherTest, RaisesAChangeOnlyWhenTheListDiffers) {
     int changes = 0;
     PollingWatcher watcher([&] { return attached; }, [&] { ++changes; }, std::chrono::hours(1));
     const struct {
-        const char* name;
+        const char *name;
         std::vector<std::string> now;
         int changes;
     } polls[] = {
@@ -76,7 +76,7 @@ TEST(PollingWatcherTest, RaisesAChangeOnlyWhenTheListDiffers) {
         {"one replaced", {"a", "d"}, 3},
         {"all gone", {}, 4},
     };
-    for (const auto& step : polls) {
+    for (const auto &step : polls) {
         SCOPED_TRACE(step.name);
         attached = step.now;
         watcher.poll();

@@ -11,7 +11,7 @@ using dds::device::HidDevice;
 TEST_F(FakeBusTest, FailedOpensLeaveTheSlotEmptyAndSayWhy) {
     const std::string udevRule = "packaging/99-dds-panel.rules";
     struct Case {
-        const char* name;
+        const char *name;
         int openErrno;
         int maxHandles;
         bool unplugBeforeOpen;
@@ -23,23 +23,23 @@ TEST_F(FakeBusTest, FailedOpensLeaveTheSlotEmptyAndSayWhy) {
         {"gone before the open", 0, -1, true, std::strerror(ENOENT), false},
         {"busy on the second handle", 0, 1, false, std::strerror(EBUSY), false},
     };
-    for (const Case& test : cases) {
+    for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         fake_hidapi::reset();
         fake_hidapi::Device device = generator();
         device.openErrno = test.openErrno;
         device.maxHandles = test.maxHandles;
         fake_hidapi::plug(device);
-        HidController& c = controller();
-        c.OnEnumerate = [](HidDevice&, int) { return true; };
+        HidController &c = controller();
+        c.OnEnumerate = [](HidDevice &, int) { return true; };
         c.Enumerate();
         if (test.unplugBeforeOpen)
             fake_hidapi::unplug(GeneratorPath);
 
-        HidDevice* slot = nullptr;
+        HidDevice *slot = nullptr;
         EXPECT_FALSE(c.CheckOutByIndex(slot, 0));
         EXPECT_EQ(slot, nullptr);
-        const std::string& error = c.lastOpenError();
+        const std::string &error = c.lastOpenError();
         EXPECT_NE(error.find("Cannot open the generator (" + GeneratorPath + ")"),
                   std::string::npos)
             << error;
@@ -56,11 +56,11 @@ TEST_F(FakeBusTest, SuccessfulOpenClearsTheLastError) {
     locked.openErrno = EACCES;
     fake_hidapi::plug(locked);
     fake_hidapi::plug(generator());
-    HidController& c = controller();
-    c.OnEnumerate = [](HidDevice&, int) { return true; };
+    HidController &c = controller();
+    c.OnEnumerate = [](HidDevice &, int) { return true; };
     c.Enumerate();
 
-    HidDevice* slot = nullptr;
+    HidDevice *slot = nullptr;
     EXPECT_FALSE(c.CheckOutByIndex(slot, 0));
     EXPECT_FALSE(c.lastOpenError().empty());
     EXPECT_TRUE(c.CheckOutByIndex(slot, 1));
@@ -70,24 +70,24 @@ TEST_F(FakeBusTest, SuccessfulOpenClearsTheLastError) {
 
 TEST_F(FakeBusTest, CheckOutRefusesBadIndexesAndDevicesAlreadyOut) {
     fake_hidapi::plug(generator());
-    HidController& c = controller();
-    c.OnEnumerate = [](HidDevice&, int) { return true; };
+    HidController &c = controller();
+    c.OnEnumerate = [](HidDevice &, int) { return true; };
     c.Enumerate();
 
-    HidDevice* held = nullptr;
+    HidDevice *held = nullptr;
     ASSERT_TRUE(c.CheckOutByIndex(held, 0));
     EXPECT_TRUE(held->isCheckedOut());
     EXPECT_EQ(HidController::runningThreads(), 1); // the writer; no data event yet
 
     for (const int index : {-1, 1, 0}) {
         SCOPED_TRACE(index);
-        HidDevice* other = held;
+        HidDevice *other = held;
         EXPECT_FALSE(c.CheckOutByIndex(other, index));
         EXPECT_EQ(other, nullptr);
     }
     EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 2);
 
-    HidDevice* empty = nullptr;
+    HidDevice *empty = nullptr;
     c.CheckIn(empty); // nothing held: nothing happens
     c.CheckIn(held);
     EXPECT_EQ(held, nullptr);

@@ -13,12 +13,11 @@ const OutputReport Command{0x00, 0x12, 0x01, 0, 0, 0, 0, 0, 0};
 TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent([&](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {
-        ++events;
-    });
+    held->SetDataEvent(
+        [&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) { ++events; });
     ASSERT_EQ(HidController::runningThreads(), 2);
 
     fake_hidapi::unplug(GeneratorPath);
@@ -42,9 +41,9 @@ TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
 TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
-    held->SetDataEvent([](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {});
+    held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
 
     fake_hidapi::holdWrites(true);
     for (int i = 0; i < 10; ++i)
@@ -62,9 +61,9 @@ TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
 TEST_F(FakeBusTest, DestroyingTheControllerChecksInWhatIsStillOut) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
-    held->SetDataEvent([](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) {});
+    held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
     for (int n = 0; n < 20; ++n)
         fake_hidapi::sendInput(GeneratorPath, {1, 2, 3, 4, 5, 6, 7, 8});
     held->submit(Command, WriteClass::Command);

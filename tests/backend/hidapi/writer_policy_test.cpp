@@ -18,12 +18,20 @@ struct Step {
     bool drop = false;
 };
 
-Step command(int tag) { return {WriteClass::Command, tag}; }
-Step sweep(int tag) { return {WriteClass::SweepPoint, tag}; }
-Step poll() { return {WriteClass::StatusPoll, 0}; }
-Step drop(WriteClass kind) { return {kind, 0, true}; }
+Step command(int tag) {
+    return {WriteClass::Command, tag};
+}
+Step sweep(int tag) {
+    return {WriteClass::SweepPoint, tag};
+}
+Step poll() {
+    return {WriteClass::StatusPoll, 0};
+}
+Step drop(WriteClass kind) {
+    return {kind, 0, true};
+}
 
-OutputReport report(const Step& step) {
+OutputReport report(const Step &step) {
     switch (step.kind) {
     case WriteClass::Command:
         return {0x00, 0x12, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(step.tag)};
@@ -35,9 +43,9 @@ OutputReport report(const Step& step) {
     return {}; // the status request: nine zero bytes
 }
 
-std::vector<std::vector<std::uint8_t>> wire(const std::vector<Step>& steps) {
+std::vector<std::vector<std::uint8_t>> wire(const std::vector<Step> &steps) {
     std::vector<std::vector<std::uint8_t>> bytes;
-    for (const Step& step : steps) {
+    for (const Step &step : steps) {
         const OutputReport r = report(step);
         bytes.emplace_back(r.begin(), r.end());
     }
@@ -47,7 +55,7 @@ std::vector<std::vector<std::uint8_t>> wire(const std::vector<Step>& steps) {
 // The device is slow: the first report is being written while the others are submitted.
 TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweepPoints) {
     struct Case {
-        const char* name;
+        const char *name;
         Step inProgress;
         std::vector<Step> then;
         std::vector<Step> written;
@@ -72,18 +80,18 @@ TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweep
          {poll(), command(2), drop(WriteClass::StatusPoll), command(3)},
          {command(1), command(2), command(3)}},
     };
-    for (const Case& test : cases) {
+    for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         fake_hidapi::reset();
         fake_hidapi::plug(generator());
         controller();
-        HidDevice* held = checkOut(GeneratorPath);
+        HidDevice *held = checkOut(GeneratorPath);
         ASSERT_NE(held, nullptr);
 
         fake_hidapi::holdWrites(true);
         held->submit(report(test.inProgress), test.inProgress.kind);
         ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
-        for (const Step& step : test.then) {
+        for (const Step &step : test.then) {
             if (step.drop)
                 held->dropPending(step.kind);
             else
@@ -103,20 +111,20 @@ TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweep
 TEST_F(FakeBusTest, CheckInDropsQueuedReportsAndTheNextCheckOutNeverSendsThem) {
     fake_hidapi::plug(generator());
     controller();
-    HidDevice* held = checkOut(GeneratorPath);
+    HidDevice *held = checkOut(GeneratorPath);
     ASSERT_NE(held, nullptr);
 
     // The first write takes long enough for the check-in to find the rest still queued.
     fake_hidapi::setWriteDelay(200ms);
     held->submit(report(command(1)), WriteClass::Command);
     ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
-    for (const Step& step : {command(2), sweep(1), poll()})
+    for (const Step &step : {command(2), sweep(1), poll()})
         held->submit(report(step), step.kind);
     controller_->CheckIn(held);
     EXPECT_EQ(fake_hidapi::writes(GeneratorPath), wire({command(1)}));
 
     // A device not checked out takes nothing.
-    HidDevice* again = checkOut(GeneratorPath);
+    HidDevice *again = checkOut(GeneratorPath);
     ASSERT_NE(again, nullptr);
     fake_hidapi::setWriteDelay(0ms);
     again->submit(report(command(9)), WriteClass::Command);
@@ -128,9 +136,9 @@ TEST_F(FakeBusTest, CheckInDropsQueuedReportsAndTheNextCheckOutNeverSendsThem) {
 
 TEST_F(FakeBusTest, ReportsSubmittedToADeviceNotCheckedOutGoNowhere) {
     fake_hidapi::plug(generator());
-    dds::device::HidController& c = controller();
-    HidDevice* offered = nullptr;
-    c.OnEnumerate = [&](HidDevice& device, int) {
+    dds::device::HidController &c = controller();
+    HidDevice *offered = nullptr;
+    c.OnEnumerate = [&](HidDevice &device, int) {
         offered = &device;
         return true;
     };

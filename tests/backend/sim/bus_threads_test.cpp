@@ -28,6 +28,19 @@ struct Attached {
         backend->open(backend->enumerate().at(0).path, nullptr);
 };
 
+TEST(SimulatedBusThreadsTest, AnswerEndsABlockedRead) {
+    Attached device;
+    ASSERT_TRUE(device.connection);
+    auto read = std::async(std::launch::async, [&] {
+        device::StatusReport answer{};
+        return device.connection->readTimeout(answer.data(), answer.size(), LongTimeoutMs);
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(writeReport(*device.connection, StatusRequest), 9);
+    ASSERT_EQ(read.wait_for(Prompt), std::future_status::ready);
+    EXPECT_EQ(read.get(), 9);
+}
+
 TEST(SimulatedBusThreadsTest, UnplugEndsABlockedRead) {
     Attached device;
     ASSERT_TRUE(device.connection);

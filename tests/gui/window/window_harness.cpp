@@ -1,0 +1,134 @@
+#include "window_harness.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <utility>
+
+using namespace dds;
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+class ScriptedConnection : public device::HidConnection {
+public:
+    ScriptedConnection(std::unique_ptr<device::HidConnection> inner,
+                       std::shared_ptr<LinkScript> script)
+        : inner_(std::move(inner)), script_(std::move(script)) {}
+
+    int write(const std::uint8_t *data, std::size_t length) override {
+        return inner_->write(data, length);
+    }
+
+    int readTimeout(std::uint8_t *data, std::size_t length, int timeoutMs) override {
+        {
+            std::lock_guard lock(script_->mutex);
+            if (!script_->reports.empty()) {
+                const device::StatusReport report = script_->reports.front();
+                script_->reports.pop_front();
+                const std::size_t count = std::min(length, report.size());
+                std::copy_n(report.begin(), count, data);
+                return static_cast<int>(count);
+            }
+        }
+        return inner_->readTimeout(data, length, timeoutMs);
+    }
+
+private:
+    std::unique_ptr<device::HidConnection> inner_;
+    std::shared_ptr<LinkScript> script_;
+};
+
+class ScriptedBackend : public device::HidBackend {
+public:
+    ScriptedBackend(std::unique_ptr<device::HidBackend> inner, std::shared_ptr<LinkScript> script)
+        : inner_(std::move(inner)), script_(std::move(script)) {}
+
+    std::vector<device::HidDeviceInfo> enumerate() override { return inner_->enumerate(); }
+
+    std::unique_ptr<device::HidConnection> open(const std::string &path,
+                                                std::string *error) override {
+        {
+            std::lock_guard lock(script_->mutex);
+            if (!script_->openError.empty()) {
+                if (error)
+                    *error = script_->openError;
+                return nullptr;
+            }
+        }
+        auto connection = inner_->open(path, error);
+        if (!connection)
+            return nullptr;
+        return std::make_unique<ScriptedConnection>(std::move(connection), script_);
+    }
+
+    void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }
+
+private:
+    std::unique_ptr<device::HidBackend> inner_;
+    std::shared_ptr<LinkScript> script_;
+};
+
+} // namespace
+
+void LinkScript::inject(const device::StatusReport &report) {
+    std::lock_guard lock(mutex);
+    reports.push_back(report);
+}
+
+void LinkScript::failOpens(std::string error) {
+    std::lock_guard lock(mutex);
+    openError = std::move(error);
+}
+
+std::unique_ptr<device::HidBackend> makeScriptedBackend(std::unique_ptr<device::HidBackend> inner,
+                                                        std::shared_ptr<LinkScript> script) {
+    return std::make_unique<ScriptedBackend>(std::move(inner), std::move(script));
+}
+
+WindowHarness::WindowHarness() {
+    previousSink_ = setExceptionSink([this](const QString &message) { errors << message; });
+}
+
+WindowHarness::~WindowHarness() {
+    destroyForm();
+    setExceptionSink(std::move(previousSink_));
+}
+
+TForm1 &WindowHarness::createForm() {
+    form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script));
+    deviceChanges = 0;
+    dataEvents = 0;
+    // Counted around the window's own handlers; the first device change is still queued.
+    auto change = form->HIDCtl->OnDeviceChange;
+    form->HIDCtl->OnDeviceChange = [this, change] {
+        change();
+        ++deviceChanges;
+    };
+    auto data = form->HIDCtl->OnDeviceData;
+    form->HIDCtl->OnDeviceData = [this, data](device::HidDevice &device, std::uint8_t reportId,
+                                              const std::uint8_t *bytes, std::uint16_t size) {
+        data(device, reportId, bytes, size);
+        ++dataEvents;
+    };
+    return *form;
+}
+
+void WindowHarness::destroyForm() {
+    form.reset();
+}
+
+bool WindowHarness::waitForDeviceChanges(int count) {
+    return QTest::qWaitFor([&] { return deviceChanges >= count; }, WaitMs);
+}
+
+bool WindowHarness::waitForDataEvents(int count) {
+    return QTest::qWaitFor([&] { return dataEvents >= count; }, WaitMs);
+}
+
+bool WindowHarness::deliver(const device::StatusReport &report) {
+    const int before = dataEvents;
+    script->inject(report);
+    return waitForDataEvents(before + 1);
+}
