@@ -54,7 +54,8 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
 
     bindEvents();
     Timer_device_read->start();
-    runGuarded([this] { FormCreate(); });
+    // Like every failure while the window is built, an exception here reaches main().
+    FormCreate();
 }
 
 TForm1::~TForm1() {

@@ -88,7 +88,7 @@ std::unique_ptr<HidConnection> HidapiBackend::open(const std::string &path, std:
         openErrno = errno;
     }
     if (readHandle && writeHandle)
-        { hid_close(writeHandle); return std::make_unique<HidapiConnection>(readHandle, readHandle); }
+        return std::make_unique<HidapiConnection>(readHandle, writeHandle);
     if (readHandle)
         hid_close(readHandle);
     if (error)

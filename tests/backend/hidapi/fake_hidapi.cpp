@@ -29,7 +29,7 @@ struct Handle {
 };
 
 struct Attached {
-    fake_hidapi::Device spec;
+    fake_hidapi::Device info;
     bool plugged = true;
     std::vector<Handle *> handles;
 };
@@ -56,7 +56,7 @@ Bus &bus() {
 
 std::shared_ptr<Attached> find(Bus &b, const std::string &path) {
     const auto it = std::find_if(b.devices.begin(), b.devices.end(),
-                                 [&](const auto &d) { return d->spec.path == path; });
+                                 [&](const auto &d) { return d->info.path == path; });
     return it == b.devices.end() ? nullptr : *it;
 }
 
@@ -111,7 +111,7 @@ void plug(const Device &device) {
     Bus &b = bus();
     std::lock_guard lock(b.mutex);
     auto attached = std::make_shared<Attached>();
-    attached->spec = device;
+    attached->info = device;
     b.devices.push_back(attached);
 }
 
@@ -172,7 +172,7 @@ int openHandles(const std::string &path) {
     Bus &b = bus();
     std::lock_guard lock(b.mutex);
     return static_cast<int>(std::count_if(b.open.begin(), b.open.end(), [&](const Handle *h) {
-        return h->device->spec.path == path;
+        return h->device->info.path == path;
     }));
 }
 
@@ -207,22 +207,22 @@ hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_
     hid_device_info *head = nullptr;
     hid_device_info **tail = &head;
     for (const auto &device : b.devices) {
-        const fake_hidapi::Device &spec = device->spec;
-        if ((vendor_id && vendor_id != spec.vendorId) ||
-            (product_id && product_id != spec.productId))
+        const fake_hidapi::Device &described = device->info;
+        if ((vendor_id && vendor_id != described.vendorId) ||
+            (product_id && product_id != described.productId))
             continue;
-        for (int i = 0; i < spec.collections; ++i) {
-            auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-            info->path = strdup(spec.path.c_str());
-            info->vendor_id = spec.vendorId;
-            info->product_id = spec.productId;
-            info->release_number = spec.release;
-            info->serial_number = copy(spec.serial);
-            info->manufacturer_string = copy(spec.manufacturer);
-            info->product_string = copy(spec.product);
-            info->interface_number = -1;
-            *tail = info;
-            tail = &info->next;
+        for (int i = 0; i < described.collections; ++i) {
+            auto *entry = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
+            entry->path = strdup(described.path.c_str());
+            entry->vendor_id = described.vendorId;
+            entry->product_id = described.productId;
+            entry->release_number = described.release;
+            entry->serial_number = copy(described.serial);
+            entry->manufacturer_string = copy(described.manufacturer);
+            entry->product_string = copy(described.product);
+            entry->interface_number = -1;
+            *tail = entry;
+            tail = &entry->next;
         }
     }
     return head;
@@ -252,10 +252,10 @@ hid_device *hid_open_path(const char *path) {
     int failure = 0;
     if (!device)
         failure = ENOENT;
-    else if (device->spec.openErrno != 0)
-        failure = device->spec.openErrno;
-    else if (device->spec.maxHandles >= 0 &&
-             static_cast<int>(device->handles.size()) >= device->spec.maxHandles)
+    else if (device->info.openErrno != 0)
+        failure = device->info.openErrno;
+    else if (device->info.maxHandles >= 0 &&
+             static_cast<int>(device->handles.size()) >= device->info.maxHandles)
         failure = EBUSY;
     if (failure != 0) {
         b.globalError = widen(std::strerror(failure));
@@ -289,7 +289,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length) {
         dev->handle.error = L"No such device";
         return -1;
     }
-    b.writes[device->spec.path].emplace_back(data, data + length);
+    b.writes[device->info.path].emplace_back(data, data + length);
     dev->handle.error.clear();
     return static_cast<int>(length);
 }
@@ -316,7 +316,7 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
     }
     const fake_hidapi::Payload payload = handle.input.front();
     handle.input.pop_front();
-    ++b.reportsRead[handle.device->spec.path];
+    ++b.reportsRead[handle.device->info.path];
     const std::size_t count = std::min(length, payload.size());
     std::copy_n(payload.begin(), count, data);
     return static_cast<int>(count);

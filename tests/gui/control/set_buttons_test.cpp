@@ -19,6 +19,10 @@ private slots:
 
 namespace {
 constexpr int PollMilliseconds = 500;
+// Remaining time of the poll 250 ms into its period, and of a fresh period, with room for
+// the coarse timer's slack (up to 5 %) and a busy machine.
+constexpr int Elapsed = 300;
+constexpr int Fresh = 400;
 
 // The four Set buttons and whether each restarts the status poll and stops the sweep.
 void addButtons()
@@ -52,16 +56,16 @@ void SetButtonsTest::statusPoll()
     TForm1& form = *f.form;
     form.Timer_device_read->start();
     QTest::qWait(250);
-    QVERIFY(form.Timer_device_read->remainingTime() <= 260);
+    QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
 
     ::button(form, button)->click();
 
     QVERIFY(form.Timer_device_read->isActive());
     QCOMPARE(form.Timer_device_read->interval(), PollMilliseconds);
     if (restarts)
-        QVERIFY(form.Timer_device_read->remainingTime() >= 450);
+        QVERIFY(form.Timer_device_read->remainingTime() >= Fresh);
     else
-        QVERIFY(form.Timer_device_read->remainingTime() <= 260);
+        QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
 }
 
 void SetButtonsTest::setWhileSweepRuns_data()
@@ -133,7 +137,7 @@ void SetButtonsTest::setWithoutGenerator()
     QCOMPARE(edit->text(), textAfter);
     QCOMPARE(form.Timer_sweep->isActive(), !restarts);
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
-    QCOMPARE(form.Timer_device_read->remainingTime() >= 450, restarts);
+    QCOMPARE(form.Timer_device_read->remainingTime() >= Fresh, restarts);
     // Only the manual Set decides whether Start is usable.
     QCOMPARE(form.Button_sweep_start->isEnabled(), button != "Button_man_set");
     QTest::qWait(100);

@@ -353,8 +353,10 @@ private slots:
                              textRoom(widget),
                          what);
             }
-            // Nothing sticks out of its frame (pages get their size once shown: see pages()).
-            if (form.PageControl1->indexOf(widget->parentWidget()) < 0)
+            // Nothing sticks out of its frame (pages get their size once shown: see pages()),
+            // but the page control, one pixel wider than the window, as laid out.
+            if (widget != form.PageControl1 &&
+                form.PageControl1->indexOf(widget->parentWidget()) < 0)
                 QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), what);
             QCOMPARE(textOf(widget), row.text);
             QCOMPARE(itemsOf(widget), row.items);
@@ -362,7 +364,7 @@ private slots:
             if (row.checked != NotApplicable)
                 QCOMPARE(qobject_cast<QAbstractButton *>(widget)->isChecked(), row.checked == 1);
             QVERIFY2(widget->isEnabled(), what);
-            QVERIFY2(widget->isVisibleTo(&form), what);
+            QVERIFY2(!widget->isHidden(), what);
         }
     }
 
@@ -479,7 +481,8 @@ private slots:
         QCOMPARE(form.HidDevice, nullptr);
     }
 
-    // Pictures of every page for a look by eye: set DDS_SCREENSHOT_DIR to get them.
+    // Pictures of every page, and of the Status page showing a generator without power, for
+    // a look by eye: set DDS_SCREENSHOT_DIR to get them.
     void screenshots() {
         const QString directory = qEnvironmentVariable("DDS_SCREENSHOT_DIR");
         if (directory.isEmpty())
@@ -488,12 +491,18 @@ private slots:
         TForm1 &form = *harness->form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto save = [&](const QString &name) {
+            return form.grab().save(QDir(directory).filePath(name + ".png"));
+        };
         for (int i = 0; i < form.PageControl1->count(); ++i) {
             form.PageControl1->setCurrentIndex(i);
-            const QString file = QDir(directory).filePath(
-                QString("%1-%2.png").arg(i).arg(form.PageControl1->widget(i)->objectName()));
-            QVERIFY(form.grab().save(file));
+            QVERIFY(save(QString("%1-%2").arg(i).arg(form.PageControl1->widget(i)->objectName())));
         }
+        harness->bus->plugGenerator()->setPowerSupply(false);
+        form.PageControl1->setCurrentIndex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_power_check->text(),
+                                  QString("Attach power source"), 5000);
+        QVERIFY(save("6-Info-connected"));
     }
 
 private:

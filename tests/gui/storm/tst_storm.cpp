@@ -1,0 +1,143 @@
+#include "app/exception_display.h"
+#include "app/tform1.h"
+#include "device/report.h"
+#include "sim/simulated_bus.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using dds::sim::SimulatedBus;
+using dds::sim::SimulatedGenerator;
+
+namespace {
+
+std::size_t outputReportCount(const SimulatedGenerator& generator)
+{
+    std::size_t n = 0;
+    for (const auto& entry : generator.wireLog())
+        n += entry.report[1] == dds::device::CMD_OUTPUT;
+    return n;
+}
+
+} // namespace
+
+class StormTest : public QObject {
+    Q_OBJECT
+
+    QStringList errors_;
+
+private slots:
+    void init()
+    {
+        errors_.clear();
+        setExceptionSink([this](const QString& message) { errors_ << message; });
+    }
+    void cleanup()
+    {
+        setExceptionSink({});
+        QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
+    }
+
+    // A thousand unplug/replug cycles of the generator, with unrelated devices coming and
+    // going, while a 10 ms sweep and the status poll run.
+    void plugStormDuringSweep()
+    {
+        auto bus = SimulatedBus::create();
+        auto generator = bus->plugGenerator();
+        {
+            TForm1 form(bus->makeBackend());
+            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+            form.Edit_sweep_time->setText("10");
+            form.Button_sweep_startClick();
+            QVERIFY(form.Timer_sweep->isActive());
+
+            QElapsedTimer clock;
+            clock.start();
+            for (int cycle = 0; cycle < 1000; ++cycle) {
+                bus->unplugGenerator(generator);
+                std::string mouse;
+                if (cycle % 3 == 0)
+                    mouse = bus->plugDevice(0x046D, 0xC077, L"Mouse");
+                QCoreApplication::processEvents();
+                bus->plugGenerator(generator);
+                if (!mouse.empty())
+                    bus->unplugDevice(mouse);
+                QCoreApplication::processEvents();
+                if (cycle % 50 == 0)
+                    QTest::qWait(12); // let sweep ticks and status answers interleave
+            }
+            qInfo("1000 plug cycles in %lld ms", static_cast<long long>(clock.elapsed()));
+
+            // Plugged in at the end: connected again, the sweep still running and reaching it.
+            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+            QVERIFY(form.Timer_sweep->isActive());
+            const auto before = outputReportCount(*generator);
+            QTRY_VERIFY(outputReportCount(*generator) >= before + 5);
+
+            bus->unplugGenerator(generator);
+            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
+            QVERIFY(form.HidDevice == nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
+        }
+        QCOMPARE(generator->openCount(), generator->closeCount());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // Writes that fail and status answers that never come: no hang, no error box, and the
+    // sweep goes on once writes work again.
+    void failingWritesAndSilentGenerator()
+    {
+        auto bus = SimulatedBus::create();
+        auto generator = bus->plugGenerator();
+        TForm1 form(bus->makeBackend());
+        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+
+        generator->setWritesFail(true);
+        generator->setWithholdAnswers(true);
+        form.Edit_sweep_time->setText("10");
+        form.Button_sweep_startClick();
+        form.Button_corr_setClick(); // fourteen writes that fail; stops the sweep
+        form.Button_sweep_startClick();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1200); // two status polls and a hundred sweep ticks into the void
+        QVERIFY(clock.elapsed() < 3000);
+        QVERIFY(form.Timer_sweep->isActive());
+        QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QVERIFY(generator->wireLog().empty());
+
+        generator->setWritesFail(false);
+        QTRY_VERIFY(outputReportCount(*generator) >= 5);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    // Slow writes: the sweep keeps at most one point waiting, and after Stop no further
+    // point reaches the generator.
+    void slowWritesDoNotPileUp()
+    {
+        auto bus = SimulatedBus::create();
+        auto generator = bus->plugGenerator();
+        TForm1 form(bus->makeBackend());
+        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        form.Timer_device_read->stop();
+
+        generator->setWriteDelay(std::chrono::milliseconds(40));
+        form.Edit_sweep_time->setText("10");
+        form.Button_sweep_startClick();
+        QTest::qWait(1000);
+        form.Button_sweep_stopClick();
+        // At most the point being written and nothing else after Stop.
+        const auto atStop = outputReportCount(*generator);
+        QTest::qWait(200);
+        QVERIFY(outputReportCount(*generator) <= atStop + 1);
+        // Roughly one point per write, not a growing queue: 1 s at 40 ms per write.
+        QVERIFY2(atStop <= 30, qPrintable(QString::number(atStop)));
+        QVERIFY(atStop >= 10);
+    }
+};
+
+QTEST_MAIN(StormTest)
+#include "tst_storm.moc"
