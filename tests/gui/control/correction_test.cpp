@@ -22,31 +22,27 @@ using Values = QList<int>;
 const Texts initialTexts = {"8000", "6800", "6800", "7100", "7500", "7900",
                             "8100", "8500", "9000", "9200", "9400", "10000"};
 
-std::vector<QLineEdit*> correctionFields(TForm1& form)
-{
+std::vector<QLineEdit *> correctionFields(TForm1 &form) {
     return {form.Edit_corr_010, form.Edit_corr_020, form.Edit_corr_030, form.Edit_corr_040,
             form.Edit_corr_050, form.Edit_corr_060, form.Edit_corr_070, form.Edit_corr_080,
             form.Edit_corr_090, form.Edit_corr_100, form.Edit_corr_110, form.Edit_corr_120};
 }
 
-Texts fieldTexts(TForm1& form)
-{
+Texts fieldTexts(TForm1 &form) {
     Texts texts;
-    for (QLineEdit* field : correctionFields(form))
+    for (QLineEdit *field : correctionFields(form))
         texts << field->text();
     return texts;
 }
 
-Texts with(Texts texts, const QList<QPair<int, QString>>& changes)
-{
-    for (const auto& [field, text] : changes)
+Texts with(Texts texts, const QList<QPair<int, QString>> &changes) {
+    for (const auto &[field, text] : changes)
         texts[field] = text;
     return texts;
 }
 } // namespace
 
-void CorrectionTest::set_data()
-{
+void CorrectionTest::set_data() {
     QTest::addColumn<Texts>("texts");
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<Texts>("textsAfter");
@@ -66,8 +62,7 @@ void CorrectionTest::set_data()
         << "00 12 00 00 03 00 00 00 00";
 }
 
-void CorrectionTest::set()
-{
+void CorrectionTest::set() {
     QFETCH(Texts, texts);
     QFETCH(bool, ticked);
     QFETCH(Texts, textsAfter);
@@ -76,7 +71,7 @@ void CorrectionTest::set()
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     const auto fields = correctionFields(form);
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i]->setText(texts[i]);
@@ -100,11 +95,10 @@ void CorrectionTest::set()
 }
 
 // Reading every value before sending anything keeps the generator's table whole.
-void CorrectionTest::valueThatIsNotWholeSendsNothing()
-{
+void CorrectionTest::valueThatIsNotWholeSendsNothing() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     ErrorRecorder errors;
     const auto before = f.generator->state();
     form.CheckBox_corr->setChecked(false);

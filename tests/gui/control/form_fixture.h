@@ -20,11 +20,11 @@ using Report = dds::device::OutputReport;
 using Reports = std::vector<Report>;
 
 // "00 20 00 DD 0E E9 02 5A 0C" as a report.
-Report report(const char* hex);
+Report report(const char *hex);
 // A CMD_OUTPUT report.
 Report outputReport(std::int64_t millihertz, std::int32_t microwatts);
 // One line per report, for comparisons that print what differs.
-QString toHex(const Reports& reports);
+QString toHex(const Reports &reports);
 
 // The window over a simulated bus, with one generator plugged in unless told otherwise.
 class FormFixture {
@@ -33,7 +33,7 @@ public:
     ~FormFixture();
 
     // Waits until the window shows the given connection text.
-    bool waitForConnectionText(const QString& text);
+    bool waitForConnectionText(const QString &text);
     bool waitConnected() { return waitForConnectionText("Connected"); }
 
     // What the generator received, status requests left out.
@@ -64,8 +64,8 @@ private:
 };
 
 // The five sweep fields in the order the sweep enables them.
-std::vector<QLineEdit*> sweepFields(TForm1& form);
-bool allEnabled(const std::vector<QLineEdit*>& fields);
-bool noneEnabled(const std::vector<QLineEdit*>& fields);
+std::vector<QLineEdit *> sweepFields(TForm1 &form);
+bool allEnabled(const std::vector<QLineEdit *> &fields);
+bool noneEnabled(const std::vector<QLineEdit *> &fields);
 
 } // namespace control_gui

@@ -13,16 +13,15 @@ private slots:
     void set();
 };
 
-void PllTest::set_data()
-{
+void PllTest::set_data() {
     QTest::addColumn<int>("multiplierItem");
     QTest::addColumn<int>("pumpItem");
     QTest::addColumn<bool>("fs320");
     QTest::addColumn<QString>("pll");
     QTest::addColumn<QString>("sampleClock");
 
-    const char* const fs400 = "00 12 00 00 00 01 00 00 00";
-    const char* const fs320 = "00 12 00 00 00 03 00 00 00";
+    const char *const fs400 = "00 12 00 00 00 01 00 00 00";
+    const char *const fs320 = "00 12 00 00 00 03 00 00 00";
     QTest::newRow("initial: 5 x, 150 uA, 400 MHz")
         << 2 << 3 << false << "00 12 00 6B 00 00 00 00 00" << fs400;
     QTest::newRow("Disabled, 75 uA") << 0 << 0 << false << "00 12 00 01 00 00 00 00 00" << fs400;
@@ -31,12 +30,10 @@ void PllTest::set_data()
     QTest::newRow("20 x, 75 uA") << 17 << 0 << false << "00 12 00 29 00 00 00 00 00" << fs400;
     QTest::newRow("320 MHz") << 2 << 3 << true << "00 12 00 6B 00 00 00 00 00" << fs320;
     // Pick-only lists always have an item; if code ever empties one, its default is sent.
-    QTest::newRow("no item selected") << -1 << -1 << false << "00 12 00 6B 00 00 00 00 00"
-                                      << fs400;
+    QTest::newRow("no item selected") << -1 << -1 << false << "00 12 00 6B 00 00 00 00 00" << fs400;
 }
 
-void PllTest::set()
-{
+void PllTest::set() {
     QFETCH(int, multiplierItem);
     QFETCH(int, pumpItem);
     QFETCH(bool, fs320);
@@ -45,7 +42,7 @@ void PllTest::set()
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     QVERIFY(!form.ComboBox_mult->isEditable());
     QVERIFY(!form.ComboBox_pump_curr->isEditable());
     form.ComboBox_mult->setCurrentIndex(multiplierItem);

@@ -19,8 +19,7 @@ using PresetTexts = QStringList;
 using PresetValues = QList<QPair<qint64, int>>;
 constexpr qint64 MHz = 1'000'000'000;
 
-std::vector<std::pair<QLineEdit*, QLineEdit*>> presetFields(TForm1& form)
-{
+std::vector<std::pair<QLineEdit *, QLineEdit *>> presetFields(TForm1 &form) {
     return {{form.Edit_presets_1_freq, form.Edit_presets_1_power},
             {form.Edit_presets_2_freq, form.Edit_presets_2_power},
             {form.Edit_presets_3_freq, form.Edit_presets_3_power},
@@ -28,8 +27,7 @@ std::vector<std::pair<QLineEdit*, QLineEdit*>> presetFields(TForm1& form)
 }
 } // namespace
 
-void PresetsTest::set_data()
-{
+void PresetsTest::set_data() {
     QTest::addColumn<PresetTexts>("texts");
     QTest::addColumn<PresetTexts>("textsAfter");
     QTest::addColumn<PresetValues>("sent");
@@ -37,35 +35,33 @@ void PresetsTest::set_data()
     const PresetTexts initial = {"10", "10", "20", "10", "30", "10", "40", "10"};
     QTest::newRow("initial texts")
         << initial << initial
-        << PresetValues{{10 * MHz, 10'000}, {20 * MHz, 10'000}, {30 * MHz, 10'000},
-                        {40 * MHz, 10'000}};
+        << PresetValues{
+               {10 * MHz, 10'000}, {20 * MHz, 10'000}, {30 * MHz, 10'000}, {40 * MHz, 10'000}};
     // Every frequency field falls back to 10, whatever its initial text.
     QTest::newRow("abc in preset 3")
         << PresetTexts{"10", "10", "20", "10", "abc", "10", "40", "10"}
         << PresetTexts{"10", "10", "20", "10", "10", "10", "40", "10"}
-        << PresetValues{{10 * MHz, 10'000}, {20 * MHz, 10'000}, {10 * MHz, 10'000},
-                        {40 * MHz, 10'000}};
+        << PresetValues{
+               {10 * MHz, 10'000}, {20 * MHz, 10'000}, {10 * MHz, 10'000}, {40 * MHz, 10'000}};
     QTest::newRow("powers out of range")
         << PresetTexts{"10", "10.5", "20", "-30", "30", "", "40", "-25"}
         << PresetTexts{"10", "10", "20", "10", "30", "10", "40", "-25"}
-        << PresetValues{{10 * MHz, 10'000}, {20 * MHz, 10'000}, {30 * MHz, 10'000},
-                        {40 * MHz, 3}};
+        << PresetValues{{10 * MHz, 10'000}, {20 * MHz, 10'000}, {30 * MHz, 10'000}, {40 * MHz, 3}};
     QTest::newRow("bounds and fractions")
         << PresetTexts{"200", "5", "12.5", "0", "1", "-10", "200.5", "10"}
         << PresetTexts{"200", "5", "12.5", "0", "1", "-10", "10", "10"}
-        << PresetValues{{200 * MHz, 3162}, {12'500'000'000, 1000}, {1 * MHz, 100},
-                        {10 * MHz, 10'000}};
+        << PresetValues{
+               {200 * MHz, 3162}, {12'500'000'000, 1000}, {1 * MHz, 100}, {10 * MHz, 10'000}};
 }
 
-void PresetsTest::set()
-{
+void PresetsTest::set() {
     QFETCH(PresetTexts, texts);
     QFETCH(PresetTexts, textsAfter);
     QFETCH(PresetValues, sent);
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     const auto fields = presetFields(form);
     for (std::size_t n = 0; n < fields.size(); ++n) {
         fields[n].first->setText(texts[2 * n]);
@@ -75,7 +71,7 @@ void PresetsTest::set()
     form.Button_presets_set->click();
 
     PresetTexts after;
-    for (const auto& [freq, power] : fields)
+    for (const auto &[freq, power] : fields)
         after << freq->text() << power->text();
     QCOMPARE(after, textsAfter);
     Reports expected;

@@ -25,8 +25,7 @@ constexpr int Elapsed = 300;
 constexpr int Fresh = 400;
 
 // The four Set buttons and whether each restarts the status poll and stops the sweep.
-void addButtons()
-{
+void addButtons() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("restarts");
     QTest::newRow("manual") << "Button_man_set" << true;
@@ -35,25 +34,22 @@ void addButtons()
     QTest::newRow("PLL") << "Button_PLL_set" << false;
 }
 
-QPushButton* button(TForm1& form, const QString& name)
-{
-    return form.findChild<QPushButton*>(name);
+QPushButton *button(TForm1 &form, const QString &name) {
+    return form.findChild<QPushButton *>(name);
 }
 } // namespace
 
-void SetButtonsTest::statusPoll_data()
-{
+void SetButtonsTest::statusPoll_data() {
     addButtons();
 }
 
-void SetButtonsTest::statusPoll()
-{
+void SetButtonsTest::statusPoll() {
     QFETCH(QString, button);
     QFETCH(bool, restarts);
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     form.Timer_device_read->start();
     QTest::qWait(250);
     QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
@@ -68,19 +64,17 @@ void SetButtonsTest::statusPoll()
         QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
 }
 
-void SetButtonsTest::setWhileSweepRuns_data()
-{
+void SetButtonsTest::setWhileSweepRuns_data() {
     addButtons();
 }
 
-void SetButtonsTest::setWhileSweepRuns()
-{
+void SetButtonsTest::setWhileSweepRuns() {
     QFETCH(QString, button);
     QFETCH(bool, restarts);
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     form.Button_sweep_start->click();
     QVERIFY(form.Timer_sweep->isActive());
@@ -92,25 +86,33 @@ void SetButtonsTest::setWhileSweepRuns()
     QCOMPARE(noneEnabled(sweepFields(form)), !restarts);
 }
 
-void SetButtonsTest::setWithoutGenerator_data()
-{
+void SetButtonsTest::setWithoutGenerator_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("textAfter");
     QTest::addColumn<bool>("restarts");
 
-    QTest::newRow("manual") << "Button_man_set" << "Edit_man_freq" << "abc" << "100" << true;
-    QTest::newRow("presets") << "Button_presets_set" << "Edit_presets_3_freq" << "abc" << "10"
-                             << true;
-    QTest::newRow("correction") << "Button_corr_set" << "Edit_corr_050" << "-5" << "10000"
-                                << true;
-    QTest::newRow("PLL") << "Button_PLL_set" << "Edit_corr_050" << "-5" << "-5" << false;
+    QTest::newRow("manual") << "Button_man_set"
+                            << "Edit_man_freq"
+                            << "abc"
+                            << "100" << true;
+    QTest::newRow("presets") << "Button_presets_set"
+                             << "Edit_presets_3_freq"
+                             << "abc"
+                             << "10" << true;
+    QTest::newRow("correction") << "Button_corr_set"
+                                << "Edit_corr_050"
+                                << "-5"
+                                << "10000" << true;
+    QTest::newRow("PLL") << "Button_PLL_set"
+                         << "Edit_corr_050"
+                         << "-5"
+                         << "-5" << false;
 }
 
 // With no generator held nothing is sent, while the window changes exactly as with one.
-void SetButtonsTest::setWithoutGenerator()
-{
+void SetButtonsTest::setWithoutGenerator() {
     QFETCH(QString, button);
     QFETCH(QString, field);
     QFETCH(QString, text);
@@ -121,13 +123,13 @@ void SetButtonsTest::setWithoutGenerator()
     QVERIFY(f.waitConnected());
     f.bus->unplugGenerator(f.generator);
     QVERIFY(f.waitForConnectionText("Disconnected"));
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     QVERIFY(!form.HidDevice);
     form.Edit_sweep_time->setText("60000");
     form.Button_sweep_start->click();
     QVERIFY(form.Timer_sweep->isActive());
     form.RadioButton_control_front_panel->click();
-    auto* edit = form.findChild<QLineEdit*>(field);
+    auto *edit = form.findChild<QLineEdit *>(field);
     edit->setText(text);
     form.Timer_device_read->start();
     QTest::qWait(250);

@@ -12,9 +12,8 @@ namespace {
 
 constexpr qint64 MHz = 1'000'000'000;
 
-void setSweepTexts(TForm1& form, const QString& time, const QString& power, const QString& start,
-                   const QString& step, const QString& stop)
-{
+void setSweepTexts(TForm1 &form, const QString &time, const QString &power, const QString &start,
+                   const QString &step, const QString &stop) {
     form.Edit_sweep_time->setText(time);
     form.Edit_sweep_power->setText(power);
     form.Edit_sweep_start->setText(start);
@@ -22,16 +21,14 @@ void setSweepTexts(TForm1& form, const QString& time, const QString& power, cons
     form.Edit_sweep_stop->setText(stop);
 }
 
-QStringList sweepTexts(TForm1& form)
-{
+QStringList sweepTexts(TForm1 &form) {
     QStringList texts;
-    for (QLineEdit* field : sweepFields(form))
+    for (QLineEdit *field : sweepFields(form))
         texts << field->text();
     return texts;
 }
 
-Reports outputReports(const QList<qint64>& millihertz, int microwatts)
-{
+Reports outputReports(const QList<qint64> &millihertz, int microwatts) {
     Reports reports;
     for (qint64 f : millihertz)
         reports.push_back(outputReport(f, microwatts));
@@ -53,8 +50,7 @@ private slots:
     void runsWithoutDeviceAndResumesOnArrival();
 };
 
-void SweepTest::sequence_data()
-{
+void SweepTest::sequence_data() {
     QTest::addColumn<QString>("power");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("step");
@@ -66,30 +62,45 @@ void SweepTest::sequence_data()
     for (qint64 f = 1; f <= 149; ++f)
         initial << f * MHz;
     initial << 1 * MHz << 2 * MHz;
-    QTest::newRow("initial texts: 150 is never sent") << "10" << "1" << "1" << "150" << 10'000
-                                                      << initial;
-    QTest::newRow("half steps") << "-25" << "1" << "0.5" << "3" << 3
-                                << QList<qint64>{1 * MHz, 1'500'000'000, 2 * MHz, 2'500'000'000,
-                                                 1 * MHz, 1'500'000'000};
-    QTest::newRow("stop between points") << "5" << "1" << "1" << "2.5" << 3162
-                                         << QList<qint64>{1 * MHz, 2 * MHz, 1 * MHz, 2 * MHz};
+    QTest::newRow("initial texts: 150 is never sent") << "10"
+                                                      << "1"
+                                                      << "1"
+                                                      << "150" << 10'000 << initial;
+    QTest::newRow("half steps") << "-25"
+                                << "1"
+                                << "0.5"
+                                << "3" << 3
+                                << QList<qint64>{1 * MHz,       1'500'000'000, 2 * MHz,
+                                                 2'500'000'000, 1 * MHz,       1'500'000'000};
+    QTest::newRow("stop between points")
+        << "5"
+        << "1"
+        << "1"
+        << "2.5" << 3162 << QList<qint64>{1 * MHz, 2 * MHz, 1 * MHz, 2 * MHz};
     QTest::newRow("start above stop")
-        << "10" << "150" << "1" << "100" << 10'000
-        << QList<qint64>{150 * MHz, 150 * MHz, 150 * MHz, 150 * MHz};
+        << "10"
+        << "150"
+        << "1"
+        << "100" << 10'000 << QList<qint64>{150 * MHz, 150 * MHz, 150 * MHz, 150 * MHz};
     // 1.9 is held as a double just below it, and the product is truncated.
-    QTest::newRow("1.9 MHz start") << "10" << "1.9" << "1" << "4" << 10'000
-                                   << QList<qint64>{1'899'999'999, 2'899'999'999, 3'899'999'999,
-                                                    1'899'999'999};
+    QTest::newRow("1.9 MHz start")
+        << "10"
+        << "1.9"
+        << "1"
+        << "4" << 10'000
+        << QList<qint64>{1'899'999'999, 2'899'999'999, 3'899'999'999, 1'899'999'999};
     // Repeated addition of 0.1: 1 + 39 steps lands just below 4.9 and is sent.
     QList<qint64> tenths;
     for (qint64 k = 0; k <= 37; ++k)
         tenths << MHz + k * 100'000'000;
     tenths << 4'799'999'999 << 4'899'999'999 << 1 * MHz << 1'100'000'000;
-    QTest::newRow("step 0.1 accumulates") << "10" << "1" << "0.1" << "4.9" << 10'000 << tenths;
+    QTest::newRow("step 0.1 accumulates") << "10"
+                                          << "1"
+                                          << "0.1"
+                                          << "4.9" << 10'000 << tenths;
 }
 
-void SweepTest::sequence()
-{
+void SweepTest::sequence() {
     QFETCH(QString, power);
     QFETCH(QString, start);
     QFETCH(QString, step);
@@ -99,7 +110,7 @@ void SweepTest::sequence()
 
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     setSweepTexts(form, "1000", power, start, step, stop);
 
     form.Button_sweep_start->click();
@@ -122,11 +133,10 @@ void SweepTest::sequence()
     QCOMPARE(sweepTexts(form), (QStringList{"1000", power, start, step, stop}));
 }
 
-void SweepTest::badEntriesAreReplacedBeforeTheFirstPoint()
-{
+void SweepTest::badEntriesAreReplacedBeforeTheFirstPoint() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     setSweepTexts(form, "5", "12", "0", "0.00000001", "250");
 
     form.Button_sweep_start->click();
@@ -139,11 +149,10 @@ void SweepTest::badEntriesAreReplacedBeforeTheFirstPoint()
     QCOMPARE(toHex(f.commands()), toHex(outputReports({1 * MHz, 2 * MHz}, 10'000)));
 }
 
-void SweepTest::timeThatIsNotWholeEndsStart()
-{
+void SweepTest::timeThatIsNotWholeEndsStart() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     ErrorRecorder errors;
     form.Edit_sweep_time->setText("1000.5");
 
@@ -164,11 +173,10 @@ void SweepTest::timeThatIsNotWholeEndsStart()
     QCOMPARE(errors.messages.size(), 1);
 }
 
-void SweepTest::stopWithoutSweep()
-{
+void SweepTest::stopWithoutSweep() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
 
     form.Button_sweep_stop->click();
     QVERIFY(!form.Timer_sweep->isActive());
@@ -178,11 +186,10 @@ void SweepTest::stopWithoutSweep()
     QCOMPARE(toHex(*sent), QString());
 }
 
-void SweepTest::stopDropsPointsNotYetWritten()
-{
+void SweepTest::stopDropsPointsNotYetWritten() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     // Every write now takes longer than the steps below, so the tick's point is still
     // queued when Stop comes.
@@ -195,16 +202,15 @@ void SweepTest::stopDropsPointsNotYetWritten()
     const auto sent = f.takeCommands();
     QVERIFY(sent);
     QVERIFY(sent->size() <= 1);
-    for (const Report& r : *sent)
+    for (const Report &r : *sent)
         QCOMPARE(toHex({r}), toHex({outputReport(1 * MHz, 10'000)}));
 }
 
 // Real time: Start pressed again within the interval must not restart the timer.
-void SweepTest::startTwiceKeepsTheRhythm()
-{
+void SweepTest::startTwiceKeepsTheRhythm() {
     FormFixture f;
     QVERIFY(f.waitConnected());
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("400");
 
     form.Button_sweep_start->click();
@@ -224,10 +230,9 @@ void SweepTest::startTwiceKeepsTheRhythm()
              qPrintable(QString::number(std::chrono::duration<double, std::milli>(tick).count())));
 }
 
-void SweepTest::runsWithoutDeviceAndResumesOnArrival()
-{
+void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
     FormFixture f(false);
-    TForm1& form = *f.form;
+    TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     QTest::qWait(50); // the start-up device change finds nothing
     QVERIFY(!form.HidDevice);
