@@ -2,27 +2,9 @@
 
 namespace dds::device {
 
+using namespace layout;
+
 namespace {
-
-constexpr std::size_t CodeByte = 1;
-constexpr std::size_t CommandFrequencyByte = 2; // 5 bytes
-constexpr std::size_t CommandPowerByte = 7;     // 2 bytes
-constexpr std::size_t FrequencyBytes = 5;
-constexpr std::size_t PowerBytes = 2;
-
-constexpr std::size_t ClockSourceByte = 2;
-constexpr std::size_t PllByte = 3;
-constexpr std::size_t CorrectionByte = 4;
-constexpr std::size_t SampleClockByte = 5;
-
-constexpr int ControlApplyShift = 5;
-constexpr int ControlModeShift = 6;
-constexpr int SettingShift = 1; // each other setting sits just above its apply bit
-constexpr int PumpShift = 5;
-
-constexpr std::size_t StatusFrequencyByte = 1; // 5 bytes
-constexpr std::size_t StatusPowerByte = 6;     // 2 bytes
-constexpr std::size_t StatusFlagsByte = 8;
 
 void putLittleEndian(OutputReport &report, std::size_t offset, std::uint64_t value,
                      std::size_t bytes) {
@@ -42,7 +24,7 @@ std::uint64_t getLittleEndian(const StatusReport &report, std::size_t offset, st
 // A configuration report carrying one setting byte; the others stay 0.
 OutputReport configReport(std::size_t settingByte, int settingValue) {
     OutputReport report{};
-    report[CodeByte] = CMD_CONFIG;
+    report[CodeOffset] = CMD_CONFIG;
     report[settingByte] = static_cast<std::uint8_t>(settingValue);
     return report;
 }
@@ -51,43 +33,44 @@ OutputReport configReport(std::size_t settingByte, int settingValue) {
 
 OutputReport encodeCommand(std::uint8_t code, std::int64_t frequency, std::int32_t power) {
     OutputReport report{};
-    report[CodeByte] = code;
-    putLittleEndian(report, CommandFrequencyByte, static_cast<std::uint64_t>(frequency),
+    report[CodeOffset] = code;
+    putLittleEndian(report, OutputFrequencyOffset, static_cast<std::uint64_t>(frequency),
                     FrequencyBytes);
-    putLittleEndian(report, CommandPowerByte, static_cast<std::uint32_t>(power), PowerBytes);
+    putLittleEndian(report, OutputPowerOffset, static_cast<std::uint32_t>(power), PowerBytes);
     return report;
 }
 
 OutputReport encodeControlMode(std::uint8_t mode, std::uint8_t apply) {
-    return configReport(CodeByte,
+    return configReport(CodeOffset,
                         CMD_CONFIG | (apply << ControlApplyShift) | (mode << ControlModeShift));
 }
 
 OutputReport encodeClockSource(std::uint8_t source, std::uint8_t apply) {
-    return configReport(ClockSourceByte, (source << SettingShift) | apply);
+    return configReport(ClockSourceOffset, (source << SettingShift) | apply);
 }
 
 // Multipliers of 16 and more reach into the charge-pump bits; the bytes stay as the
 // generator has always received them.
 OutputReport encodePllConfig(std::uint8_t pumpIndex, std::uint8_t multiplier, std::uint8_t apply) {
-    return configReport(PllByte, (multiplier << SettingShift) | apply | (pumpIndex << PumpShift));
+    return configReport(PllOffset, (multiplier << PllMultiplierShift) | apply |
+                                       (pumpIndex << ChargePumpShift));
 }
 
 OutputReport encodeCorrectionState(std::uint8_t state, std::uint8_t apply) {
-    return configReport(CorrectionByte, (state << SettingShift) | apply);
+    return configReport(CorrectionStateOffset, (state << SettingShift) | apply);
 }
 
 OutputReport encodeSampleClock(std::uint8_t index, std::uint8_t apply) {
-    return configReport(SampleClockByte, (index << SettingShift) | apply);
+    return configReport(SampleClockOffset, (index << SettingShift) | apply);
 }
 
 StatusReading decodeStatus(const StatusReport &report) {
     namespace flag = status_flag;
-    const std::uint8_t flags = report[StatusFlagsByte];
+    const std::uint8_t flags = report[StatusFlagsOffset];
     StatusReading reading;
-    reading.frequencyMillihertz = getLittleEndian(report, StatusFrequencyByte, FrequencyBytes);
+    reading.frequencyMillihertz = getLittleEndian(report, StatusFrequencyOffset, FrequencyBytes);
     reading.powerMicrowatts =
-        static_cast<std::uint16_t>(getLittleEndian(report, StatusPowerByte, PowerBytes));
+        static_cast<std::uint16_t>(getLittleEndian(report, StatusPowerOffset, PowerBytes));
     reading.externalClock = flags & flag::ExternalClock;
     reading.powerSupplyAttached = flags & flag::PowerSupply;
     reading.ackBit = flags & flag::Ack;

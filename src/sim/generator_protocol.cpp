@@ -1,6 +1,6 @@
 #include "sim/generator_protocol.h"
 
-#include "sim/wire_layout.h"
+#include "device/report.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 namespace dds::sim {
 namespace {
 
+namespace wire = device::layout;
 using device::OutputReport;
 using device::StatusReport;
 
@@ -35,7 +36,7 @@ std::uint16_t powerField(const OutputReport &report) {
 
 bool isConfig(std::uint8_t code) {
     const auto modeBits =
-        static_cast<std::uint8_t>(wire::ControlModeApply | wire::ControlModeFrontPanel);
+        static_cast<std::uint8_t>(wire::ControlApplyBit | wire::ControlFrontPanelBit);
     return (code & static_cast<std::uint8_t>(~modeBits)) == device::CMD_CONFIG;
 }
 
@@ -45,9 +46,9 @@ void applyOneBit(const OutputReport &report, std::size_t offset, bool &setting) 
 }
 
 void applyConfig(GeneratorState &state, const OutputReport &report) {
-    const std::uint8_t code = report[wire::CommandOffset];
-    if (code & wire::ControlModeApply)
-        state.frontPanel = (code & wire::ControlModeFrontPanel) != 0;
+    const std::uint8_t code = report[wire::CodeOffset];
+    if (code & wire::ControlApplyBit)
+        state.frontPanel = (code & wire::ControlFrontPanelBit) != 0;
     applyOneBit(report, wire::ClockSourceOffset, state.externalClock);
     // Multipliers of 16 and more share bit 5 with the charge-pump index on the wire; the
     // generator reads the four multiplier bits below the pump field, so such a byte comes
@@ -65,7 +66,7 @@ void applyConfig(GeneratorState &state, const OutputReport &report) {
 }
 
 bool applyCommand(GeneratorState &state, const OutputReport &report) {
-    const std::uint8_t code = report[wire::CommandOffset];
+    const std::uint8_t code = report[wire::CodeOffset];
     if (isConfig(code)) {
         applyConfig(state, report);
         return true;
@@ -94,7 +95,7 @@ bool applyCommand(GeneratorState &state, const OutputReport &report) {
 } // namespace
 
 ReportOutcome applyReport(GeneratorState &state, const OutputReport &report) {
-    if (report[wire::CommandOffset] == device::CMD_STATUS)
+    if (report[wire::CodeOffset] == device::CMD_STATUS)
         return ReportOutcome::StatusRequest;
     if (!applyCommand(state, report))
         return ReportOutcome::Ignored;

@@ -48,6 +48,13 @@ inline fake_hidapi::Device generator() {
     return device;
 }
 
+// A data event that only counts the reports delivered.
+inline dds::device::HidDevice::DataEvent countingEvents(int &events) {
+    return [&events](dds::device::HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
+        ++events;
+    };
+}
+
 // The fake bus emptied before each test; after it, nothing left running or open and no
 // misuse of the hidapi calls.
 class FakeBusTest : public ::testing::Test {
@@ -69,6 +76,14 @@ protected:
             std::make_unique<dds::device::HidapiBackend>(
                 dds::device::HidapiBackend::Hotplug::Polling, pollInterval));
         return *controller_;
+    }
+
+    // Plugs in the generator, starts a controller and checks the generator out; nullptr if
+    // it cannot be had.
+    dds::device::HidDevice *checkOutGenerator() {
+        fake_hidapi::plug(generator());
+        controller();
+        return checkOut(GeneratorPath);
     }
 
     // Enumerates and checks out the device at this path; nullptr if it cannot be had.

@@ -32,9 +32,7 @@ struct Recorder {
 };
 
 TEST_F(FakeBusTest, EveryReportIsDeliveredOnceInArrivalOrder) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     Recorder recorder;
     held->SetDataEvent(recorder.handler());
@@ -64,9 +62,7 @@ TEST_F(FakeBusTest, ReportsReadBeforeCheckInAreNeverDelivered) {
     for (const bool checkOutAgainAtOnce : {false, true}) {
         SCOPED_TRACE(checkOutAgainAtOnce ? "checked out again at once" : "left checked in");
         fake_hidapi::reset();
-        fake_hidapi::plug(generator());
-        controller();
-        HidDevice *held = checkOut(GeneratorPath);
+        HidDevice *held = checkOutGenerator();
         ASSERT_NE(held, nullptr);
         Recorder recorder;
         held->SetDataEvent(recorder.handler());
@@ -95,9 +91,7 @@ TEST_F(FakeBusTest, ReportsReadBeforeCheckInAreNeverDelivered) {
 }
 
 TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
     held->SetDataEvent([&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
@@ -115,13 +109,10 @@ TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
 }
 
 TEST_F(FakeBusTest, ReadQueueKeepsTheNewestReportsWhenNobodyReads) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent(
-        [&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) { ++events; });
+    held->SetDataEvent(countingEvents(events));
     const int sent = 64 + 10;
     for (int n = 1; n <= sent; ++n) {
         fake_hidapi::sendInput(GeneratorPath, numbered(n));

@@ -15,9 +15,7 @@ using dds::device::WriteClass;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST_F(FakeBusTest, WritesCarryReportNumberZeroThenThePayload) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
 
     const OutputReport output{0x00, 0x20, 0x00, 0xDD, 0x0E, 0xE9, 0x02, 0x5A, 0x0C};
@@ -35,9 +33,7 @@ TEST_F(FakeBusTest, WritesCarryReportNumberZeroThenThePayload) {
 }
 
 TEST_F(FakeBusTest, ReadsPutReportNumberZeroInFrontOfTheUnnumberedReport) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
 
     const fake_hidapi::Payload status{0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3};

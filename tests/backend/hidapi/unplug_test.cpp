@@ -11,13 +11,10 @@ using dds::device::WriteClass;
 const OutputReport Command{0x00, 0x12, 0x01, 0, 0, 0, 0, 0, 0};
 
 TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent(
-        [&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) { ++events; });
+    held->SetDataEvent(countingEvents(events));
     ASSERT_EQ(HidController::runningThreads(), 2);
 
     fake_hidapi::unplug(GeneratorPath);
@@ -39,9 +36,7 @@ TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
 }
 
 TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
 
@@ -59,9 +54,7 @@ TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
 }
 
 TEST_F(FakeBusTest, DestroyingTheControllerChecksInWhatIsStillOut) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
     for (int n = 0; n < 20; ++n)

@@ -83,9 +83,7 @@ TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweep
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         fake_hidapi::reset();
-        fake_hidapi::plug(generator());
-        controller();
-        HidDevice *held = checkOut(GeneratorPath);
+        HidDevice *held = checkOutGenerator();
         ASSERT_NE(held, nullptr);
 
         fake_hidapi::holdWrites(true);
@@ -109,9 +107,7 @@ TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweep
 }
 
 TEST_F(FakeBusTest, CheckInDropsQueuedReportsAndTheNextCheckOutNeverSendsThem) {
-    fake_hidapi::plug(generator());
-    controller();
-    HidDevice *held = checkOut(GeneratorPath);
+    HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
 
     // The first write takes long enough for the check-in to find the rest still queued.

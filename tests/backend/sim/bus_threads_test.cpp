@@ -28,13 +28,18 @@ struct Attached {
         backend->open(backend->enumerate().at(0).path, nullptr);
 };
 
+// A status read on its own thread that would wait far longer than any test may take.
+std::future<int> startBlockedRead(device::HidConnection &connection) {
+    return std::async(std::launch::async, [&connection] {
+        device::StatusReport answer{};
+        return connection.readTimeout(answer.data(), answer.size(), LongTimeoutMs);
+    });
+}
+
 TEST(SimulatedBusThreadsTest, AnswerEndsABlockedRead) {
     Attached device;
     ASSERT_TRUE(device.connection);
-    auto read = std::async(std::launch::async, [&] {
-        device::StatusReport answer{};
-        return device.connection->readTimeout(answer.data(), answer.size(), LongTimeoutMs);
-    });
+    auto read = startBlockedRead(*device.connection);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(writeReport(*device.connection, StatusRequest), 9);
     ASSERT_EQ(read.wait_for(Prompt), std::future_status::ready);
@@ -44,10 +49,7 @@ TEST(SimulatedBusThreadsTest, AnswerEndsABlockedRead) {
 TEST(SimulatedBusThreadsTest, UnplugEndsABlockedRead) {
     Attached device;
     ASSERT_TRUE(device.connection);
-    auto read = std::async(std::launch::async, [&] {
-        device::StatusReport answer{};
-        return device.connection->readTimeout(answer.data(), answer.size(), LongTimeoutMs);
-    });
+    auto read = startBlockedRead(*device.connection);
     std::this_thread::sleep_for(20ms); // most likely blocked by now; either way it must end
     device.bus->unplugGenerator(device.generator);
     ASSERT_EQ(read.wait_for(Prompt), std::future_status::ready);
@@ -72,10 +74,7 @@ TEST(SimulatedBusThreadsTest, UnplugEndsASlowWrite) {
 TEST(SimulatedBusThreadsTest, BusGoingAwayEndsABlockedRead) {
     Attached device;
     ASSERT_TRUE(device.connection);
-    auto read = std::async(std::launch::async, [&] {
-        device::StatusReport answer{};
-        return device.connection->readTimeout(answer.data(), answer.size(), LongTimeoutMs);
-    });
+    auto read = startBlockedRead(*device.connection);
     std::this_thread::sleep_for(20ms);
     device.bus.reset();
     ASSERT_EQ(read.wait_for(Prompt), std::future_status::ready);
