@@ -38,10 +38,10 @@ void ReportWriter::submit(const OutputReport &report, WriteClass kind) {
             queue_.push_back({report, kind});
             break;
         case WriteClass::SweepPoint:
-            if (waiting != queue_.end()) {
-                waiting->report = report; // only the newest point is worth sending
-                return;
-            }
+            // Only the newest point is worth sending; it goes to the back so that what is
+            // sent keeps the order in which it was issued.
+            if (waiting != queue_.end())
+                queue_.erase(waiting);
             queue_.push_back({report, kind});
             break;
         }
