@@ -17,7 +17,7 @@ void TForm1::Button_man_setClick() {
     const std::int64_t frequency = control::manualFrequency(fieldText(Edit_man_freq), unit);
 
     const int controlMode = itemIndex(RadioGroup_control);
-    Button_sweep_start->setEnabled(control::sweepStartEnabled(controlMode));
+    Button_sweep_start->setEnabled(control::isSoftwareControl(controlMode));
 
     validateField(Edit_man_power, entry::ranges::power);
 
@@ -29,5 +29,5 @@ void TForm1::Button_man_setClick() {
 }
 
 void TForm1::RadioGroup_controlClick() {
-    GroupBox_man_set->setVisible(control::sweepStartEnabled(itemIndex(RadioGroup_control)));
+    GroupBox_man_set->setVisible(control::isSoftwareControl(itemIndex(RadioGroup_control)));
 }

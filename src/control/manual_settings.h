@@ -11,9 +11,9 @@ namespace dds::control {
 // multiplied by the unit factor, before truncation (4.1 MHz gives 4 099 999 999 mHz).
 std::int64_t manualFrequency(std::string_view text, entry::FrequencyUnit unit);
 
-// The Start button of the sweep is usable only under software control.
+// Item 0 of the control group: the manual entries and the sweep's Start are for it only.
 inline constexpr int SoftwareControl = 0;
-constexpr bool sweepStartEnabled(int controlIndex) {
+constexpr bool isSoftwareControl(int controlIndex) {
     return controlIndex == SoftwareControl;
 }
 

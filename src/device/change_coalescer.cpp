@@ -12,10 +12,15 @@ ChangeCoalescer::ChangeCoalescer(std::function<void()> changed, std::chrono::mil
 }
 
 void ChangeCoalescer::noteEvent(bool arrival) {
+    const auto now = std::chrono::steady_clock::now();
     if (arrival) {
         arrived_ = true;
-        lastArrival_ = std::chrono::steady_clock::now();
+        lastArrival_ = now;
     }
+    if (!timer_.isActive())
+        burstStart_ = now;
+    else if (now - burstStart_ >= LongestBurst)
+        return; // the pending change goes out as planned
     timer_.start(window_);
 }
 

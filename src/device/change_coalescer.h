@@ -12,6 +12,9 @@ namespace dds::device {
 class ChangeCoalescer {
 public:
     static constexpr std::chrono::milliseconds DefaultWindow{150};
+    // A device that never stops flapping still gets its change raised this long after the
+    // first event of the burst.
+    static constexpr std::chrono::milliseconds LongestBurst{1000};
     // After an arrival seen on the kernel's own events, an open may fail until udev has set
     // the node's permissions: the change is raised again after RetryDelay while the arrival
     // is younger than RetrySpan, so the open is tried a few more times.
@@ -37,6 +40,7 @@ private:
     QTimer timer_;
     bool arrived_ = false;
     std::chrono::steady_clock::time_point lastArrival_;
+    std::chrono::steady_clock::time_point burstStart_;
 };
 
 } // namespace dds::device

@@ -141,6 +141,7 @@ void HidController::Enumerate() {
 
 bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
     slot = nullptr;
+    impl_->lastOpenError.clear();
     if (index < 0 || static_cast<std::size_t>(index) >= impl_->devices.size())
         return false;
     HidDevice &device = *impl_->devices[static_cast<std::size_t>(index)];
@@ -153,7 +154,6 @@ bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
             error.empty() ? "Cannot open the device " + device.path() + "." : error;
         return false;
     }
-    impl_->lastOpenError.clear();
     device.impl_->checkOut(std::move(connection), impl_->nextTicket++);
     slot = &device;
     return true;

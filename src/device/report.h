@@ -9,8 +9,9 @@ namespace dds::device {
 inline constexpr std::size_t ReportSize = 9;
 
 // Byte 0 is the report number, always 0; bytes 1..8 are the payload.
-using OutputReport = std::array<std::uint8_t, ReportSize>;
-using StatusReport = std::array<std::uint8_t, ReportSize>;
+using Report = std::array<std::uint8_t, ReportSize>;
+using OutputReport = Report;
+using StatusReport = Report;
 
 // Command codes (byte 1 of an output report).
 inline constexpr std::uint8_t CMD_STATUS = 0;

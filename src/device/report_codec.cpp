@@ -6,21 +6,6 @@ using namespace layout;
 
 namespace {
 
-void putLittleEndian(OutputReport &report, std::size_t offset, std::uint64_t value,
-                     std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i) {
-        report[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
-std::uint64_t getLittleEndian(const StatusReport &report, std::size_t offset, std::size_t bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        value |= static_cast<std::uint64_t>(report[offset + i]) << (8 * i);
-    }
-    return value;
-}
-
 // A configuration report carrying one setting byte; the others stay 0.
 OutputReport configReport(std::size_t settingByte, int settingValue) {
     OutputReport report{};
@@ -31,12 +16,26 @@ OutputReport configReport(std::size_t settingByte, int settingValue) {
 
 } // namespace
 
+std::uint64_t readLittleEndian(const Report &report, std::size_t offset, std::size_t bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        value |= static_cast<std::uint64_t>(report[offset + i]) << (8 * i);
+    }
+    return value;
+}
+
+void writeLittleEndian(Report &report, std::size_t offset, std::size_t bytes, std::uint64_t value) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        report[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
 OutputReport encodeCommand(std::uint8_t code, std::int64_t frequency, std::int32_t power) {
     OutputReport report{};
     report[CodeOffset] = code;
-    putLittleEndian(report, OutputFrequencyOffset, static_cast<std::uint64_t>(frequency),
-                    FrequencyBytes);
-    putLittleEndian(report, OutputPowerOffset, static_cast<std::uint32_t>(power), PowerBytes);
+    writeLittleEndian(report, OutputFrequencyOffset, FrequencyBytes,
+                      static_cast<std::uint64_t>(frequency));
+    writeLittleEndian(report, OutputPowerOffset, PowerBytes, static_cast<std::uint32_t>(power));
     return report;
 }
 
@@ -68,9 +67,9 @@ StatusReading decodeStatus(const StatusReport &report) {
     namespace flag = status_flag;
     const std::uint8_t flags = report[StatusFlagsOffset];
     StatusReading reading;
-    reading.frequencyMillihertz = getLittleEndian(report, StatusFrequencyOffset, FrequencyBytes);
+    reading.frequencyMillihertz = readLittleEndian(report, StatusFrequencyOffset, FrequencyBytes);
     reading.powerMicrowatts =
-        static_cast<std::uint16_t>(getLittleEndian(report, StatusPowerOffset, PowerBytes));
+        static_cast<std::uint16_t>(readLittleEndian(report, StatusPowerOffset, PowerBytes));
     reading.externalClock = flags & flag::ExternalClock;
     reading.powerSupplyAttached = flags & flag::PowerSupply;
     reading.ackBit = flags & flag::Ack;

@@ -2,9 +2,14 @@
 
 #include "device/report.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dds::device {
+
+// Unsigned little-endian fields of a report (frequency: 5 bytes, power: 2 bytes).
+std::uint64_t readLittleEndian(const Report &report, std::size_t offset, std::size_t bytes);
+void writeLittleEndian(Report &report, std::size_t offset, std::size_t bytes, std::uint64_t value);
 
 // General layout: code in byte 1, frequency bits 0..39 in bytes 2..6, power bits 0..15 in
 // bytes 7..8. Higher bits are dropped.
@@ -30,6 +35,6 @@ struct StatusReading {
     bool correctionActive = false;
 };
 
-StatusReading decodeStatus(const StatusReport& report);
+StatusReading decodeStatus(const StatusReport &report);
 
 } // namespace dds::device

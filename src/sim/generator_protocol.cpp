@@ -1,6 +1,7 @@
 #include "sim/generator_protocol.h"
 
 #include "device/report.h"
+#include "device/report_codec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,20 +11,9 @@ namespace {
 
 namespace wire = device::layout;
 using device::OutputReport;
+using device::readLittleEndian;
 using device::StatusReport;
-
-std::uint64_t readLittleEndian(const OutputReport &report, std::size_t offset, std::size_t bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes; i-- > 0;)
-        value = (value << 8) | report[offset + i];
-    return value;
-}
-
-void writeLittleEndian(StatusReport &report, std::size_t offset, std::size_t bytes,
-                       std::uint64_t value) {
-    for (std::size_t i = 0; i < bytes; ++i)
-        report[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using device::writeLittleEndian;
 
 std::uint64_t frequencyField(const OutputReport &report) {
     return readLittleEndian(report, wire::OutputFrequencyOffset, wire::FrequencyBytes);

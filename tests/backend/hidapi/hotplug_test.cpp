@@ -97,6 +97,18 @@ TEST(ChangeCoalescerTest, ABurstOfEventsIsOneChange) {
     }
 }
 
+TEST(ChangeCoalescerTest, AFlappingDeviceStillGetsItsChangeRaised) {
+    int changes = 0;
+    ChangeCoalescer coalescer([&] { ++changes; }, 100ms);
+    // Events every 20 ms would keep a quiet window from ever closing.
+    const auto until = std::chrono::steady_clock::now() + ChangeCoalescer::LongestBurst + 500ms;
+    while (changes == 0 && std::chrono::steady_clock::now() < until) {
+        coalescer.noteEvent(true);
+        pumpFor(20ms);
+    }
+    EXPECT_GE(changes, 1);
+}
+
 TEST(ChangeCoalescerTest, AFailedOpenIsRetriedOnlyShortlyAfterAnArrival) {
     int changes = 0;
     ChangeCoalescer coalescer([&] { ++changes; }, 10ms, 20ms, 400ms);

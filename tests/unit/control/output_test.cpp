@@ -48,9 +48,9 @@ TEST(OutputPower, TruncatesMicrowatts) {
 }
 
 TEST(ManualSettings, SweepStartOnlyUnderSoftwareControl) {
-    EXPECT_TRUE(dds::control::sweepStartEnabled(0));
-    EXPECT_FALSE(dds::control::sweepStartEnabled(1));
-    EXPECT_FALSE(dds::control::sweepStartEnabled(-1));
+    EXPECT_TRUE(dds::control::isSoftwareControl(0));
+    EXPECT_FALSE(dds::control::isSoftwareControl(1));
+    EXPECT_FALSE(dds::control::isSoftwareControl(-1));
 }
 
 struct PresetCase {
