@@ -2,7 +2,7 @@
 #include "bench_form.h"
 #include "interval_stats.h"
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,7 +23,7 @@ bool runSweepRhythm(int seconds)
 
     std::vector<std::chrono::steady_clock::time_point> times;
     for (const auto& entry : b.generator->wireLog())
-        if (entry.report[1] == dds::device::CMD_OUTPUT)
+        if (entry.report[1] == dds::protocol::CMD_OUTPUT)
             times.push_back(entry.at);
     if (times.size() < 2) {
         std::puts("sweep: no points reached the generator");

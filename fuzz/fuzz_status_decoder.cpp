@@ -1,4 +1,4 @@
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 #include "fuzz_check.h"
 #include "status/status_texts.h"
 
@@ -22,9 +22,9 @@ bool hasNoNonNumber(std::string_view text) {
 }
 
 // Puts a reading back into status-report bytes 1..8, to check the decoder lost nothing.
-device::StatusReport reencode(const device::StatusReading &r) {
-    namespace flag = device::status_flag;
-    device::StatusReport report{};
+protocol::StatusReport reencode(const protocol::StatusReading &r) {
+    namespace flag = protocol::status_flag;
+    protocol::StatusReport report{};
     for (int i = 0; i < 5; ++i) {
         report[1 + i] = static_cast<std::uint8_t>(r.frequencyMillihertz >> (8 * i));
     }
@@ -49,15 +49,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 // The first 9 bytes are the report (missing ones read as the zeros of a failed read).
 // Byte 0, the report number, means nothing to the decoder; its low bit picks the locale.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    device::StatusReport report{};
+    protocol::StatusReport report{};
     std::copy_n(data, std::min(size, report.size()), report.begin());
     const bool comma = report[0] & 1;
     std::setlocale(LC_ALL, comma ? dds::fuzz::CommaLocale : "C");
 
-    const device::StatusReading reading = device::decodeStatus(report);
+    const protocol::StatusReading reading = protocol::decodeStatus(report);
     check(reading.frequencyMillihertz < (std::uint64_t{1} << 40), "frequency wider than 40 bits");
     check(reading.chargePumpIndex <= 3, "charge-pump index above 3");
-    device::StatusReport expected = report;
+    protocol::StatusReport expected = report;
     expected[0] = 0;
     check(reencode(reading) == expected, "decoder lost bits");
 

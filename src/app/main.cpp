@@ -1,7 +1,7 @@
 #include "app/exception_display.h"
 #include "app/panel_application.h"
 #include "app/tform1.h"
-#include "device/hidapi_backend.h"
+#include "device/hidapi/hidapi_backend.h"
 #include "sim/simulated_bus.h"
 
 #include <QCommandLineParser>

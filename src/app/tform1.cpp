@@ -31,7 +31,7 @@ void bindEvent(TForm1 *form, Sender *sender, Signal signal, void (TForm1::*handl
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
-    : QWidget(parent), senders_([this]() -> device::ReportOutlet * { return HidDevice; }) {
+    : QWidget(parent), senders_([this]() -> protocol::ReportOutlet * { return HidDevice; }) {
     installFontSubstitutes();
     setupUi(this);
     applyWindowFont(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_controller.h"
-#include "device/senders.h"
+#include "protocol/senders.h"
 #include "entry/field_ranges.h"
 #include "ui_tform1.h"
 
@@ -93,7 +93,7 @@ private:
     static constexpr std::uint8_t PagesUsable = 0;
     static constexpr std::uint8_t PagesUnusable = 1;
 
-    dds::device::Senders senders_;
+    dds::protocol::Senders senders_;
     // Paths offered by the running enumeration.
     std::set<std::string> offeredPaths_;
     // Generators that could not be opened and whose user has been told so.

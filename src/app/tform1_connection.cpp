@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -10,8 +10,8 @@ using namespace dds;
 namespace {
 
 bool isGenerator(const device::HidAttributes &attributes) {
-    return attributes.VendorID == device::GeneratorVendorId &&
-           attributes.ProductID == device::GeneratorProductId;
+    return attributes.VendorID == protocol::GeneratorVendorId &&
+           attributes.ProductID == protocol::GeneratorProductId;
 }
 
 // "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)": the version's four hex digits, most

@@ -26,7 +26,7 @@ void TForm1::Button_corr_setClick() {
     // Every value is read before the first point goes out: a value that is not a whole
     // number must not leave the generator with half a new table.
     const auto values = control::correctionValues(texts);
-    for (int point = 0; point < device::CorrectionPointCount; ++point)
+    for (int point = 0; point < protocol::CorrectionPointCount; ++point)
         senders_.SendCommand(control::correctionCode(point), control::CorrectionFrequency,
                              values[point]);
     senders_.SendCorrectionState(control::correctionState(CheckBox_corr->isChecked()),

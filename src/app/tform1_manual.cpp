@@ -25,7 +25,7 @@ void TForm1::Button_man_setClick() {
     senders_.SendClockSource(static_cast<std::uint8_t>(itemIndex(RadioGroup_clk_src)),
                              control::ApplySetting);
     const std::int32_t power = control::powerMicrowatts(fieldText(Edit_man_power));
-    senders_.SendCommand(device::CMD_OUTPUT, frequency, power);
+    senders_.SendCommand(protocol::CMD_OUTPUT, frequency, power);
 }
 
 void TForm1::RadioGroup_controlClick() {

@@ -12,13 +12,13 @@ void TForm1::Button_presets_setClick() {
     restartStatusPoll();
     StopSweep();
 
-    const std::array<std::pair<QLineEdit *, QLineEdit *>, device::PresetCount> presets = {{
+    const std::array<std::pair<QLineEdit *, QLineEdit *>, protocol::PresetCount> presets = {{
         {Edit_presets_1_freq, Edit_presets_1_power},
         {Edit_presets_2_freq, Edit_presets_2_power},
         {Edit_presets_3_freq, Edit_presets_3_power},
         {Edit_presets_4_freq, Edit_presets_4_power},
     }};
-    for (int n = 1; n <= device::PresetCount; ++n) {
+    for (int n = 1; n <= protocol::PresetCount; ++n) {
         const auto [freq, power] = presets[n - 1];
         validateField(freq, entry::ranges::presetFreq);
         validateField(power, entry::ranges::power);

@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 #include "status/status_texts.h"
 
 using namespace dds;
@@ -18,13 +18,13 @@ void TForm1::OnDeviceData(device::HidDevice &, std::uint8_t, const std::uint8_t 
         return;
     }
 
-    device::StatusReport report{};
+    protocol::StatusReport report{};
     std::uint32_t read = 0;
     // Nothing to decode: an all-zero buffer would show a status the generator never sent.
     if (!HidDevice->ReadFile(report.data(), static_cast<std::uint32_t>(report.size()), read))
         return;
 
-    const device::StatusReading reading = device::decodeStatus(report);
+    const protocol::StatusReading reading = protocol::decodeStatus(report);
     const status::StatusTexts texts = status::describeStatus(reading);
     setLabel(Label_device_power_check, texts.powerSupply);
     HidePages(texts.powerSupplyPresent ? PagesUsable : PagesUnusable);

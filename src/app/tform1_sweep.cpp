@@ -30,7 +30,7 @@ void TForm1::setSweepFieldsEnabled(bool enabled) {
 void TForm1::sendSweepPoint() {
     const std::int64_t frequency = control::sweepPointFrequency(SweepFrequency);
     const std::int32_t power = control::powerMicrowatts(fieldText(Edit_sweep_power));
-    senders_.SendCommand(device::CMD_OUTPUT, frequency, power, device::WriteClass::SweepPoint);
+    senders_.SendCommand(protocol::CMD_OUTPUT, frequency, power, protocol::WriteClass::SweepPoint);
 }
 
 void TForm1::Button_sweep_startClick() {

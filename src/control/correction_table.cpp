@@ -6,7 +6,7 @@ namespace dds::control {
 
 CorrectionValues correctionValues(const CorrectionTexts &texts) {
     CorrectionValues values{};
-    for (int point = 0; point < device::CorrectionPointCount; ++point)
+    for (int point = 0; point < protocol::CorrectionPointCount; ++point)
         values[point] = entry::StrToInt(texts[correctionFieldOf(point)]);
     return values;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <array>
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace dds::control {
 // One correction value per 10 MHz, 10 to 120 MHz.
 inline constexpr int CorrectionFieldCount = 12;
 using CorrectionTexts = std::array<std::string, CorrectionFieldCount>;
-using CorrectionValues = std::array<std::int32_t, device::CorrectionPointCount>;
+using CorrectionValues = std::array<std::int32_t, protocol::CorrectionPointCount>;
 
 // Field (0 for 10 MHz … 11 for 120 MHz) that point k (0..12) takes its value from: points
 // 0 and 1 both carry the 10 MHz value, point k the value for k × 10 MHz.
@@ -24,7 +24,7 @@ inline constexpr std::int64_t CorrectionFrequency = 0;
 
 // Command code of point k.
 constexpr std::uint8_t correctionCode(int point) {
-    return static_cast<std::uint8_t>(device::CMD_CORRECTION + point);
+    return static_cast<std::uint8_t>(protocol::CMD_CORRECTION + point);
 }
 
 // All thirteen points read as whole numbers from the validated texts. Reads every point

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <cstdint>
 #include <string_view>

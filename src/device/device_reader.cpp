@@ -16,7 +16,7 @@ DeviceReader::~DeviceReader() {
 }
 
 void DeviceReader::run() {
-    StatusReport report{};
+    protocol::StatusReport report{};
     while (!stop_) {
         // A short report leaves zeros behind it rather than bytes of the previous one.
         report.fill(0);

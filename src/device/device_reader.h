@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <atomic>
 #include <functional>
@@ -16,7 +16,7 @@ inline constexpr int ReaderPollMs = 25;
 // the main thread. Ends when stopped or once the device is gone (a read fails).
 class DeviceReader {
 public:
-    using Sink = std::function<void(const StatusReport &report)>;
+    using Sink = std::function<void(const protocol::StatusReport &report)>;
 
     DeviceReader(HidConnection &connection, Sink sink);
     ~DeviceReader(); // stops the thread and waits for it

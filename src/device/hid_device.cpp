@@ -31,7 +31,7 @@ void HidDevice::Impl::startReader() {
         return;
     reader = std::make_unique<DeviceReader>(
         *connection,
-        [&target = inbox, id = ticket](const StatusReport &report) { target.post(id, report); });
+        [&target = inbox, id = ticket](const protocol::StatusReport &report) { target.post(id, report); });
 }
 
 HidDevice::HidDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -81,19 +81,19 @@ bool HidDevice::ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32
     read = 0;
     if (!buffer || impl_->readQueue.empty())
         return false;
-    const StatusReport &oldest = impl_->readQueue.front();
+    const protocol::StatusReport &oldest = impl_->readQueue.front();
     read = static_cast<std::uint32_t>(std::min<std::size_t>(length, oldest.size()));
     std::copy_n(oldest.begin(), read, buffer);
     impl_->readQueue.pop_front();
     return true;
 }
 
-void HidDevice::submit(const OutputReport &report, WriteClass kind) {
+void HidDevice::submit(const protocol::OutputReport &report, protocol::WriteClass kind) {
     if (impl_->writer)
         impl_->writer->submit(report, kind);
 }
 
-void HidDevice::dropPending(WriteClass kind) {
+void HidDevice::dropPending(protocol::WriteClass kind) {
     if (impl_->writer)
         impl_->writer->dropPending(kind);
 }

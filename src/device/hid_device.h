@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
-#include "device/report_outlet.h"
+#include "protocol/report_outlet.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +15,7 @@ class HidController;
 // One HID device in the controller's list. The controller owns it; a holder checks it out
 // and later back in. While checked out it has an open connection, a writer thread that
 // sends submitted reports in order, and (once a data event is set) a reader thread.
-class HidDevice : public ReportOutlet {
+class HidDevice : public protocol::ReportOutlet {
 public:
     // Raised on the Qt main thread for every input report: the device, the report number and
     // the remaining bytes of the report.
@@ -44,9 +44,9 @@ public:
     // first). Never waits: false with nothing to read.
     bool ReadFile(std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read);
 
-    // ReportOutlet: queue for the writer thread; nothing queued when not checked out.
-    void submit(const OutputReport& report, WriteClass kind) override;
-    void dropPending(WriteClass kind) override;
+    // protocol::ReportOutlet: queue for the writer thread; nothing queued when not checked out.
+    void submit(const protocol::OutputReport& report, protocol::WriteClass kind) override;
+    void dropPending(protocol::WriteClass kind) override;
 
     struct Impl;
 

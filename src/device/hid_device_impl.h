@@ -29,7 +29,7 @@ struct HidDevice::Impl {
     // Names the current check-out; reports read under an earlier one are not delivered.
     std::uint64_t ticket = 0;
     DataEvent dataEvent;
-    std::deque<StatusReport> readQueue;
+    std::deque<protocol::StatusReport> readQueue;
     // Declared before the threads that use it, so it is closed only after they ended.
     std::unique_ptr<HidConnection> connection;
     std::unique_ptr<ReportWriter> writer;

@@ -24,7 +24,7 @@ ReportInbox::~ReportInbox() {
     close(eventFd_);
 }
 
-void ReportInbox::post(std::uint64_t ticket, const StatusReport &report) {
+void ReportInbox::post(std::uint64_t ticket, const protocol::StatusReport &report) {
     {
         std::lock_guard lock(mutex_);
         if (entries_.size() >= Capacity)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +19,7 @@ class ReportInbox {
 public:
     struct Entry {
         std::uint64_t ticket; // the check-out the report was read under
-        StatusReport report;
+        protocol::StatusReport report;
     };
     using Deliver = std::function<void(const Entry &entry)>;
 
@@ -34,7 +34,7 @@ public:
     ReportInbox &operator=(const ReportInbox &) = delete;
 
     // Any thread; never waits on the main thread.
-    void post(std::uint64_t ticket, const StatusReport &report);
+    void post(std::uint64_t ticket, const protocol::StatusReport &report);
 
 private:
     void kick();

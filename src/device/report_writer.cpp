@@ -21,7 +21,7 @@ ReportWriter::~ReportWriter() {
     thread_.join();
 }
 
-void ReportWriter::submit(const OutputReport &report, WriteClass kind) {
+void ReportWriter::submit(const protocol::OutputReport &report, protocol::WriteClass kind) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
@@ -29,15 +29,15 @@ void ReportWriter::submit(const OutputReport &report, WriteClass kind) {
         const auto waiting = std::find_if(queue_.begin(), queue_.end(),
                                           [kind](const Pending &p) { return p.kind == kind; });
         switch (kind) {
-        case WriteClass::Command:
+        case protocol::WriteClass::Command:
             queue_.push_back({report, kind});
             break;
-        case WriteClass::StatusPoll:
+        case protocol::WriteClass::StatusPoll:
             if (waiting != queue_.end())
                 return; // the waiting poll asks the same question
             queue_.push_back({report, kind});
             break;
-        case WriteClass::SweepPoint:
+        case protocol::WriteClass::SweepPoint:
             // Only the newest point is worth sending; it goes to the back so that what is
             // sent keeps the order in which it was issued.
             if (waiting != queue_.end())
@@ -49,7 +49,7 @@ void ReportWriter::submit(const OutputReport &report, WriteClass kind) {
     wake_.notify_one();
 }
 
-void ReportWriter::dropPending(WriteClass kind) {
+void ReportWriter::dropPending(protocol::WriteClass kind) {
     std::lock_guard lock(mutex_);
     std::erase_if(queue_, [kind](const Pending &p) { return p.kind == kind; });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
-#include "device/report_outlet.h"
+#include "protocol/report_outlet.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,7 +14,7 @@ namespace dds::device {
 
 // Sends a checked-out device's output reports on its own thread, so the UI never waits on
 // the device. When the device is slower than the UI, status polls and sweep points are
-// coalesced (see WriteClass); commands always go out, in order. Failed writes are dropped.
+// coalesced (see protocol::WriteClass); commands always go out, in order. Failed writes are dropped.
 class ReportWriter {
 public:
     explicit ReportWriter(HidConnection &connection);
@@ -23,16 +23,16 @@ public:
     ReportWriter(const ReportWriter &) = delete;
     ReportWriter &operator=(const ReportWriter &) = delete;
 
-    void submit(const OutputReport &report, WriteClass kind);
-    void dropPending(WriteClass kind);
+    void submit(const protocol::OutputReport &report, protocol::WriteClass kind);
+    void dropPending(protocol::WriteClass kind);
 
     // Writes at once on the calling thread, never interleaved with a queued write.
     int writeNow(const std::uint8_t *data, std::size_t length);
 
 private:
     struct Pending {
-        OutputReport report;
-        WriteClass kind;
+        protocol::OutputReport report;
+        protocol::WriteClass kind;
     };
 
     void run();

@@ -1,7 +1,7 @@
 #include "sim/generator_protocol.h"
 
-#include "device/report.h"
-#include "device/report_codec.h"
+#include "protocol/report.h"
+#include "protocol/report_codec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +9,11 @@
 namespace dds::sim {
 namespace {
 
-namespace wire = device::layout;
-using device::OutputReport;
-using device::readLittleEndian;
-using device::StatusReport;
-using device::writeLittleEndian;
+namespace wire = protocol::layout;
+using protocol::OutputReport;
+using protocol::readLittleEndian;
+using protocol::StatusReport;
+using protocol::writeLittleEndian;
 
 std::uint64_t frequencyField(const OutputReport &report) {
     return readLittleEndian(report, wire::OutputFrequencyOffset, wire::FrequencyBytes);
@@ -27,7 +27,7 @@ std::uint16_t powerField(const OutputReport &report) {
 bool isConfig(std::uint8_t code) {
     const auto modeBits =
         static_cast<std::uint8_t>(wire::ControlApplyBit | wire::ControlFrontPanelBit);
-    return (code & static_cast<std::uint8_t>(~modeBits)) == device::CMD_CONFIG;
+    return (code & static_cast<std::uint8_t>(~modeBits)) == protocol::CMD_CONFIG;
 }
 
 void applyOneBit(const OutputReport &report, std::size_t offset, bool &setting) {
@@ -61,22 +61,22 @@ bool applyCommand(GeneratorState &state, const OutputReport &report) {
         applyConfig(state, report);
         return true;
     }
-    if (code == device::CMD_OUTPUT) {
+    if (code == protocol::CMD_OUTPUT) {
         if (state.frontPanel)
             return false;
         state.frequencyMillihertz = frequencyField(report);
         state.powerMicrowatts = powerField(report);
         return true;
     }
-    if (code > device::CMD_PRESET && code <= device::CMD_PRESET + device::PresetCount) {
-        const std::size_t preset = code - device::CMD_PRESET - 1;
+    if (code > protocol::CMD_PRESET && code <= protocol::CMD_PRESET + protocol::PresetCount) {
+        const std::size_t preset = code - protocol::CMD_PRESET - 1;
         state.presetFrequency[preset] = frequencyField(report);
         state.presetPower[preset] = powerField(report);
         return true;
     }
-    if (code >= device::CMD_CORRECTION &&
-        code < device::CMD_CORRECTION + device::CorrectionPointCount) {
-        state.correction[code - device::CMD_CORRECTION] = powerField(report);
+    if (code >= protocol::CMD_CORRECTION &&
+        code < protocol::CMD_CORRECTION + protocol::CorrectionPointCount) {
+        state.correction[code - protocol::CMD_CORRECTION] = powerField(report);
         return true;
     }
     return false;
@@ -85,7 +85,7 @@ bool applyCommand(GeneratorState &state, const OutputReport &report) {
 } // namespace
 
 ReportOutcome applyReport(GeneratorState &state, const OutputReport &report) {
-    if (report[wire::CodeOffset] == device::CMD_STATUS)
+    if (report[wire::CodeOffset] == protocol::CMD_STATUS)
         return ReportOutcome::StatusRequest;
     if (!applyCommand(state, report))
         return ReportOutcome::Ignored;
@@ -94,7 +94,7 @@ ReportOutcome applyReport(GeneratorState &state, const OutputReport &report) {
 }
 
 StatusReport encodeStatus(const GeneratorState &state) {
-    namespace flag = device::status_flag;
+    namespace flag = protocol::status_flag;
     StatusReport report{};
     writeLittleEndian(report, wire::StatusFrequencyOffset, wire::FrequencyBytes,
                       state.frequencyMillihertz);

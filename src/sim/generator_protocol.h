@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 #include "sim/simulated_generator.h"
 
 namespace dds::sim {
@@ -12,8 +12,8 @@ enum class ReportOutcome {
 };
 
 // What the generator does with one report from the host.
-ReportOutcome applyReport(GeneratorState &state, const device::OutputReport &report);
+ReportOutcome applyReport(GeneratorState &state, const protocol::OutputReport &report);
 
-device::StatusReport encodeStatus(const GeneratorState &state);
+protocol::StatusReport encodeStatus(const GeneratorState &state);
 
 } // namespace dds::sim

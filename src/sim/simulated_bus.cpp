@@ -110,7 +110,7 @@ SimulatedBus::plugGenerator(std::shared_ptr<SimulatedGenerator> generator) {
     if (!generator)
         generator = std::make_shared<SimulatedGenerator>();
     device::HidDeviceInfo info;
-    info.attributes = {device::GeneratorVendorId, device::GeneratorProductId,
+    info.attributes = {protocol::GeneratorVendorId, protocol::GeneratorProductId,
                        generator->versionNumber()};
     info.serialNumber = generator->serialNumber();
     info.manufacturer = Manufacturer;

@@ -40,10 +40,10 @@ int SimulatedConnection::write(const std::uint8_t *data, std::size_t length) {
 
 int SimulatedConnection::writeToGenerator(BusCore &core, const std::uint8_t *data,
                                           std::size_t length) {
-    if (length != device::ReportSize)
+    if (length != protocol::ReportSize)
         return Failed;
-    device::OutputReport report;
-    std::copy_n(data, device::ReportSize, report.begin());
+    protocol::OutputReport report;
+    std::copy_n(data, protocol::ReportSize, report.begin());
 
     const auto delay = generator_->writeDelay();
     std::unique_lock lock(core.mutex);
@@ -56,7 +56,7 @@ int SimulatedConnection::writeToGenerator(BusCore &core, const std::uint8_t *dat
     // Received under the bus lock, so an unplug cannot slip in between check and delivery.
     generator_->receive(report);
     core.wake.notify_all();
-    return static_cast<int>(device::ReportSize);
+    return static_cast<int>(protocol::ReportSize);
 }
 
 int SimulatedConnection::readTimeout(std::uint8_t *data, std::size_t length, int timeoutMs) {
@@ -64,7 +64,7 @@ int SimulatedConnection::readTimeout(std::uint8_t *data, std::size_t length, int
     if (!core || !data || length == 0)
         return Failed;
     std::unique_lock lock(core->mutex);
-    std::optional<device::StatusReport> answer;
+    std::optional<protocol::StatusReport> answer;
     const auto done = [&] {
         if (!core->isPlugged(entryId_))
             return true;

@@ -11,9 +11,9 @@ constexpr std::uint64_t MillihertzPerMegahertz = 1'000'000'000;
 constexpr std::uint16_t FullPowerMicrowatts = 10'000;
 
 // What a generator holds when it leaves the factory.
-constexpr std::array<std::uint16_t, device::CorrectionPointCount> FactoryCorrection{
+constexpr std::array<std::uint16_t, protocol::CorrectionPointCount> FactoryCorrection{
     8000, 8000, 6800, 6800, 7100, 7500, 7900, 8100, 8500, 9000, 9200, 9400, 10000};
-constexpr std::array<std::uint64_t, device::PresetCount> FactoryPresetMegahertz{10, 20, 30, 40};
+constexpr std::array<std::uint64_t, protocol::PresetCount> FactoryPresetMegahertz{10, 20, 30, 40};
 
 } // namespace
 
@@ -26,7 +26,7 @@ SimulatedGenerator::SimulatedGenerator(std::wstring serial, std::uint16_t versio
     }
 }
 
-void SimulatedGenerator::receive(const device::OutputReport &report) {
+void SimulatedGenerator::receive(const protocol::OutputReport &report) {
     std::lock_guard lock(mutex_);
     wireLog_.push_back({std::chrono::steady_clock::now(), report});
     if (applyReport(state_, report) == ReportOutcome::StatusRequest && !withholdAnswers_ &&
@@ -34,16 +34,16 @@ void SimulatedGenerator::receive(const device::OutputReport &report) {
         answers_.push_back(encodeStatus(state_));
 }
 
-std::optional<device::StatusReport> SimulatedGenerator::takeAnswer() {
+std::optional<protocol::StatusReport> SimulatedGenerator::takeAnswer() {
     std::lock_guard lock(mutex_);
     if (answers_.empty())
         return std::nullopt;
-    const device::StatusReport answer = answers_.front();
+    const protocol::StatusReport answer = answers_.front();
     answers_.pop_front();
     return answer;
 }
 
-device::StatusReport SimulatedGenerator::statusReport() const {
+protocol::StatusReport SimulatedGenerator::statusReport() const {
     std::lock_guard lock(mutex_);
     return encodeStatus(state_);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <array>
 #include <chrono>
@@ -17,7 +17,7 @@ namespace dds::sim {
 // One report as the generator received it.
 struct WireEntry {
     std::chrono::steady_clock::time_point at;
-    device::OutputReport report;
+    protocol::OutputReport report;
 };
 
 // What the generator holds.
@@ -30,9 +30,9 @@ struct GeneratorState {
     std::uint8_t chargePumpIndex = 3; // 0..3
     std::uint8_t sampleClockIndex = 0;
     bool correctionOn = true;
-    std::array<std::uint16_t, device::CorrectionPointCount> correction{};
-    std::array<std::uint64_t, device::PresetCount> presetFrequency{};
-    std::array<std::uint16_t, device::PresetCount> presetPower{};
+    std::array<std::uint16_t, protocol::CorrectionPointCount> correction{};
+    std::array<std::uint64_t, protocol::PresetCount> presetFrequency{};
+    std::array<std::uint16_t, protocol::PresetCount> presetPower{};
     bool ackBit = false;
     bool powerSupply = true;
 
@@ -53,10 +53,10 @@ public:
     // One output report from the host: logged, applied, and answered (status request) by
     // queueing one status report unless answers are withheld. Like a hidraw buffer, the
     // queue holds at most MaxQueuedAnswers; answers beyond that are lost.
-    void receive(const device::OutputReport &report);
+    void receive(const protocol::OutputReport &report);
     // Oldest queued answer, if any.
-    std::optional<device::StatusReport> takeAnswer();
-    device::StatusReport statusReport() const;
+    std::optional<protocol::StatusReport> takeAnswer();
+    protocol::StatusReport statusReport() const;
 
     GeneratorState state() const;
     std::vector<WireEntry> wireLog() const;
@@ -82,7 +82,7 @@ private:
     std::uint16_t version_;
     GeneratorState state_;
     std::vector<WireEntry> wireLog_;
-    std::deque<device::StatusReport> answers_;
+    std::deque<protocol::StatusReport> answers_;
     std::chrono::microseconds writeDelay_{0};
     bool writesFail_ = false;
     bool withholdAnswers_ = false;

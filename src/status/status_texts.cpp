@@ -50,7 +50,7 @@ std::string formatPower(std::uint16_t microwatts) {
     return fromBuffer(buffer, length);
 }
 
-StatusTexts describeStatus(const device::StatusReading &reading) {
+StatusTexts describeStatus(const protocol::StatusReading &reading) {
     StatusTexts texts;
     texts.frequency = formatFrequency(reading.frequencyMillihertz);
     texts.power = formatPower(reading.powerMicrowatts);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,7 @@ struct StatusTexts {
     bool powerSupplyPresent = false;
 };
 
-StatusTexts describeStatus(const device::StatusReading& reading);
+StatusTexts describeStatus(const protocol::StatusReading& reading);
 
 // Formatting with the C runtime locale's decimal separator.
 std::string formatFrequency(std::uint64_t millihertz);

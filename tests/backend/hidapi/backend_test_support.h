@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_controller.h"
-#include "device/hidapi_backend.h"
+#include "device/hidapi/hidapi_backend.h"
 #include "fake_hidapi.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "backend_test_support.h"
 
-#include "device/hidapi_connection.h"
+#include "device/hidapi/hidapi_connection.h"
 
 #include <hidapi.h>
 
@@ -10,8 +10,8 @@ namespace backend_test {
 namespace {
 
 using dds::device::HidDevice;
-using dds::device::OutputReport;
-using dds::device::WriteClass;
+using dds::protocol::OutputReport;
+using dds::protocol::WriteClass;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST_F(FakeBusTest, WritesCarryReportNumberZeroThenThePayload) {

@@ -1,8 +1,8 @@
 #include "backend_test_support.h"
 
-#include "device/change_coalescer.h"
-#include "device/polling_watcher.h"
-#include "device/udev_monitor.h"
+#include "device/hidapi/change_coalescer.h"
+#include "device/hidapi/polling_watcher.h"
+#include "device/hidapi/udev_monitor.h"
 
 #include <unistd.h>
 

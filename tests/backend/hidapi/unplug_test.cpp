@@ -5,8 +5,8 @@ namespace {
 
 using dds::device::HidController;
 using dds::device::HidDevice;
-using dds::device::OutputReport;
-using dds::device::WriteClass;
+using dds::protocol::OutputReport;
+using dds::protocol::WriteClass;
 
 const OutputReport Command{0x00, 0x12, 0x01, 0, 0, 0, 0, 0, 0};
 

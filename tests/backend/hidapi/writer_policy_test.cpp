@@ -7,8 +7,8 @@ namespace backend_test {
 namespace {
 
 using dds::device::HidDevice;
-using dds::device::OutputReport;
-using dds::device::WriteClass;
+using dds::protocol::OutputReport;
+using dds::protocol::WriteClass;
 
 // A step of a case: submit a report of this class carrying this tag, or (drop) forget the
 // waiting reports of the class.

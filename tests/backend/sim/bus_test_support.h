@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
-#include "device/report.h"
+#include "protocol/report.h"
 #include "wire_text.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ inline void runEventLoopOnce() {
 }
 
 inline int writeReport(device::HidConnection &connection, std::string_view hex) {
-    const device::OutputReport report = hexReport(hex);
+    const protocol::OutputReport report = hexReport(hex);
     return connection.write(report.data(), report.size());
 }
 

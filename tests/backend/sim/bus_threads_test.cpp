@@ -31,7 +31,7 @@ struct Attached {
 // A status read on its own thread that would wait far longer than any test may take.
 std::future<int> startBlockedRead(device::HidConnection &connection) {
     return std::async(std::launch::async, [&connection] {
-        device::StatusReport answer{};
+        protocol::StatusReport answer{};
         return connection.readTimeout(answer.data(), answer.size(), LongTimeoutMs);
     });
 }
@@ -95,7 +95,7 @@ TEST(SimulatedBusThreadsTest, WriterAndReaderRunUntilUnplug) {
         }
     });
     std::thread reader([&] {
-        device::StatusReport answer{};
+        protocol::StatusReport answer{};
         int result;
         while ((result = device.connection->readTimeout(answer.data(), answer.size(), 5)) >= 0)
             if (result == 9)

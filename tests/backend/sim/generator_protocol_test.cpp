@@ -48,13 +48,13 @@ TEST(SimulatedGeneratorTest, StartsWithFactorySettings) {
     EXPECT_EQ(state.frequencyMillihertz, 100'000'000'000u);
     EXPECT_EQ(state.powerMicrowatts, 10'000);
     EXPECT_EQ(state.correction,
-              (std::array<std::uint16_t, device::CorrectionPointCount>{
+              (std::array<std::uint16_t, protocol::CorrectionPointCount>{
                   8000, 8000, 6800, 6800, 7100, 7500, 7900, 8100, 8500, 9000, 9200, 9400, 10000}));
     EXPECT_EQ(state.presetFrequency,
-              (std::array<std::uint64_t, device::PresetCount>{10'000'000'000, 20'000'000'000,
+              (std::array<std::uint64_t, protocol::PresetCount>{10'000'000'000, 20'000'000'000,
                                                               30'000'000'000, 40'000'000'000}));
     EXPECT_EQ(state.presetPower,
-              (std::array<std::uint16_t, device::PresetCount>{10'000, 10'000, 10'000, 10'000}));
+              (std::array<std::uint16_t, protocol::PresetCount>{10'000, 10'000, 10'000, 10'000}));
     EXPECT_FALSE(state.ackBit);
     EXPECT_TRUE(state.powerSupply);
 }
@@ -234,7 +234,7 @@ TEST(SimulatedGeneratorTest, TogglesAcknowledgeBitForEachAcceptedCommand) {
     for (const auto &step : steps) {
         SCOPED_TRACE(step.report);
         generator.receive(hexReport(step.report));
-        EXPECT_EQ((generator.statusReport()[8] & device::status_flag::Ack) != 0, step.ackAfter);
+        EXPECT_EQ((generator.statusReport()[8] & protocol::status_flag::Ack) != 0, step.ackAfter);
     }
 }
 

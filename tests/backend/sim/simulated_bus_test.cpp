@@ -120,7 +120,7 @@ TEST_F(SimulatedBusTest, GeneratorConnectionCarriesReportsBothWays) {
 
     EXPECT_EQ(writeReport(*connection, Output12_5MHz), 9);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 1000), 9);
     EXPECT_EQ(hexText(answer), "00 00 DD 0E E9 02 5A 0C F6");
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 1), 0);
@@ -138,7 +138,7 @@ TEST_F(SimulatedBusTest, WithheldAnswerTimesOut) {
     const auto connection = backend->open(paths(*backend).at(0), nullptr);
     ASSERT_TRUE(connection);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 5), 0);
     EXPECT_EQ(generator->wireLog().size(), 1u);
 }
@@ -172,11 +172,11 @@ TEST_F(SimulatedBusTest, SlowWriteTakesItsDelay) {
 }
 
 TEST_F(SimulatedBusTest, OtherDeviceTakesWritesAndNeverAnswers) {
-    const std::string path = bus->plugDevice(device::GeneratorVendorId, device::GeneratorProductId);
+    const std::string path = bus->plugDevice(protocol::GeneratorVendorId, protocol::GeneratorProductId);
     const auto connection = backend->open(path, nullptr);
     ASSERT_TRUE(connection);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 5), 0);
     bus->unplugDevice(path);
     EXPECT_EQ(writeReport(*connection, StatusRequest), -1);
@@ -214,7 +214,7 @@ TEST_F(SimulatedBusTest, ReplugKeepsSettingsButNotTheOldAttachment) {
     EXPECT_EQ(writeReport(*oldConnection, StatusRequest), 9); // answer left unread
 
     bus->unplugGenerator(generator);
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(oldConnection->readTimeout(answer.data(), answer.size(), 0), -1);
     EXPECT_EQ(writeReport(*oldConnection, StatusRequest), -1);
     EXPECT_FALSE(backend->open(oldPath, nullptr));
@@ -245,7 +245,7 @@ TEST_F(SimulatedBusTest, BackendAndConnectionOutliveTheBus) {
     EXPECT_EQ(changes, 1); // the plug, queued before the bus went
     EXPECT_TRUE(backend->enumerate().empty());
     EXPECT_FALSE(backend->open(path, nullptr));
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(writeReport(*connection, StatusRequest), -1);
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 0), -1);
 }
@@ -256,7 +256,7 @@ TEST_F(SimulatedBusTest, ConnectionOutlivesItsBackend) {
     ASSERT_TRUE(connection);
     backend.reset();
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
-    device::StatusReport answer{};
+    protocol::StatusReport answer{};
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 1000), 9);
 }
 

@@ -6,8 +6,8 @@
 
 namespace dds::sim::test {
 
-device::OutputReport hexReport(std::string_view text) {
-    device::OutputReport report{};
+protocol::OutputReport hexReport(std::string_view text) {
+    protocol::OutputReport report{};
     std::size_t count = 0;
     const char *next = text.data();
     const char *const end = text.data() + text.size();
@@ -29,7 +29,7 @@ device::OutputReport hexReport(std::string_view text) {
     return report;
 }
 
-std::string hexText(const device::OutputReport &report) {
+std::string hexText(const protocol::OutputReport &report) {
     std::string text;
     char byte[4];
     for (const std::uint8_t value : report) {

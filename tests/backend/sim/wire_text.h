@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +8,7 @@
 namespace dds::sim::test {
 
 // A report written as nine hexadecimal bytes, "00 20 00 DD 0E E9 02 5A 0C".
-device::OutputReport hexReport(std::string_view text);
-std::string hexText(const device::OutputReport &report);
+protocol::OutputReport hexReport(std::string_view text);
+std::string hexText(const protocol::OutputReport &report);
 
 } // namespace dds::sim::test

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -82,8 +82,8 @@ void CorrectionTest::set() {
     QCOMPARE(fieldTexts(form), textsAfter);
     Reports expected;
     for (int point = 0; point < points.size(); ++point) {
-        const auto code = static_cast<std::uint8_t>(dds::device::CMD_CORRECTION + point);
-        expected.push_back(dds::device::encodeCommand(code, 0, points[point]));
+        const auto code = static_cast<std::uint8_t>(dds::protocol::CMD_CORRECTION + point);
+        expected.push_back(dds::protocol::encodeCommand(code, 0, points[point]));
     }
     expected.push_back(report(state.toLatin1().constData()));
     const auto received = f.takeCommands();

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
 #include <QTest>
 
@@ -15,7 +15,7 @@ namespace {
 constexpr int WaitMilliseconds = 5000;
 
 bool isStatusRequest(const Report &r) {
-    return r[1] == device::CMD_STATUS;
+    return r[1] == protocol::CMD_STATUS;
 }
 } // namespace
 
@@ -31,7 +31,7 @@ Report report(const char *hex) {
 }
 
 Report outputReport(std::int64_t millihertz, std::int32_t microwatts) {
-    return device::encodeCommand(device::CMD_OUTPUT, millihertz, microwatts);
+    return protocol::encodeCommand(protocol::CMD_OUTPUT, millihertz, microwatts);
 }
 
 QString toHex(const Reports &reports) {

@@ -2,7 +2,7 @@
 
 #include "app/exception_display.h"
 #include "app/tform1.h"
-#include "device/report.h"
+#include "protocol/report.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
 
@@ -16,7 +16,7 @@
 
 namespace control_gui {
 
-using Report = dds::device::OutputReport;
+using Report = dds::protocol::OutputReport;
 using Reports = std::vector<Report>;
 
 // "00 20 00 DD 0E E9 02 5A 0C" as a report.

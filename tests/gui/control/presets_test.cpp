@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
 #include <QTest>
 
@@ -76,8 +76,8 @@ void PresetsTest::set() {
     QCOMPARE(after, textsAfter);
     Reports expected;
     for (int n = 0; n < sent.size(); ++n) {
-        const auto code = static_cast<std::uint8_t>(dds::device::CMD_PRESET + n + 1);
-        expected.push_back(dds::device::encodeCommand(code, sent[n].first, sent[n].second));
+        const auto code = static_cast<std::uint8_t>(dds::protocol::CMD_PRESET + n + 1);
+        expected.push_back(dds::protocol::encodeCommand(code, sent[n].first, sent[n].second));
     }
     QCOMPARE(expected.front()[1], 0x21);
     const auto received = f.takeCommands();

@@ -1,6 +1,6 @@
 #include "app/exception_display.h"
 #include "app/tform1.h"
-#include "device/report.h"
+#include "protocol/report.h"
 #include "sim/simulated_bus.h"
 
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ std::size_t outputReportCount(const SimulatedGenerator& generator)
 {
     std::size_t n = 0;
     for (const auto& entry : generator.wireLog())
-        n += entry.report[1] == dds::device::CMD_OUTPUT;
+        n += entry.report[1] == dds::protocol::CMD_OUTPUT;
     return n;
 }
 

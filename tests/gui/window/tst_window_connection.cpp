@@ -25,7 +25,7 @@ QString powerLine(const TForm1 &form) {
 int statusRequests(const sim::SimulatedGenerator &generator) {
     int count = 0;
     for (const sim::WireEntry &entry : generator.wireLog())
-        count += entry.report == device::OutputReport{} ? 1 : 0;
+        count += entry.report == protocol::OutputReport{} ? 1 : 0;
     return count;
 }
 

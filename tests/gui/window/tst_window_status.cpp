@@ -12,7 +12,7 @@
 #include <clocale>
 #include <cstring>
 
-Q_DECLARE_METATYPE(dds::device::StatusReport)
+Q_DECLARE_METATYPE(dds::protocol::StatusReport)
 
 using namespace dds;
 using namespace std::chrono_literals;
@@ -45,7 +45,7 @@ QStringList asList(const Shown &s) {
 std::vector<sim::WireEntry> statusRequests(const sim::SimulatedGenerator &generator) {
     std::vector<sim::WireEntry> requests;
     for (const sim::WireEntry &entry : generator.wireLog()) {
-        if (entry.report == device::OutputReport{})
+        if (entry.report == protocol::OutputReport{})
             requests.push_back(entry);
     }
     return requests;
@@ -66,16 +66,16 @@ private slots:
     }
 
     void decode_data() {
-        QTest::addColumn<device::StatusReport>("report");
+        QTest::addColumn<protocol::StatusReport>("report");
         QTest::addColumn<QStringList>("expected");
         // frequency, power, clock source, control, PLL, charge pump, correction, power line,
         // acknowledge mark (after start, when the last bit was 1)
         QTest::newRow("100 MHz, 10 dBm, flags D3")
-            << device::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}
+            << protocol::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}
             << QStringList{"100.0000000 MHz",         "10.00 dBm",  "External clock source",
                            "Software-controlled",     "PLL active", "Charge pump current: 125 uA",
                            "Power correction active", "",           "OK"};
-        QTest::newRow("all zero") << device::StatusReport{}
+        QTest::newRow("all zero") << protocol::StatusReport{}
                                   << QStringList{"0.0000000 MHz",
                                                  "--- dBm",
                                                  "Internal 10 MHz clock source",
@@ -86,7 +86,7 @@ private slots:
                                                  "Attach power source",
                                                  "OK"};
         QTest::newRow("PLL off hides the charge pump")
-            << device::StatusReport{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x62}
+            << protocol::StatusReport{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x62}
             << QStringList{"0.0000000 MHz",
                            "0.00 dBm",
                            "Internal 10 MHz clock source",
@@ -97,7 +97,7 @@ private slots:
                            "",
                            "OK"};
         QTest::newRow("12.5 MHz, 3162 uW, front panel, 75 uA")
-            << device::StatusReport{0x00, 0x00, 0xDD, 0x0E, 0xE9, 0x02, 0x5A, 0x0C, 0x1A}
+            << protocol::StatusReport{0x00, 0x00, 0xDD, 0x0E, 0xE9, 0x02, 0x5A, 0x0C, 0x1A}
             << QStringList{"12.5000000 MHz",
                            "5.00 dBm",
                            "Internal 10 MHz clock source",
@@ -108,7 +108,7 @@ private slots:
                            "",
                            "OK"};
         QTest::newRow("123.456789012 MHz, 3 uW, no power supply, 100 uA")
-            << device::StatusReport{0x00, 0x14, 0x1A, 0x99, 0xBE, 0x1C, 0x03, 0x00, 0x30}
+            << protocol::StatusReport{0x00, 0x14, 0x1A, 0x99, 0xBE, 0x1C, 0x03, 0x00, 0x30}
             << QStringList{"123.4567890 MHz",
                            "-25.23 dBm",
                            "Internal 10 MHz clock source",
@@ -119,25 +119,25 @@ private slots:
                            "Attach power source",
                            "OK"};
         QTest::newRow("1 uW, acknowledge bit 1")
-            << device::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x01, 0x00, 0x96}
+            << protocol::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x01, 0x00, 0x96}
             << QStringList{"100.0000000 MHz",         "-30.00 dBm", "Internal 10 MHz clock source",
                            "Software-controlled",     "PLL active", "Charge pump current: 75 uA",
                            "Power correction active", "",           ""};
         QTest::newRow("65535 uW, 150 uA")
-            << device::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0xFF, 0xFF, 0x7E}
+            << protocol::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0xFF, 0xFF, 0x7E}
             << QStringList{
                    "100.0000000 MHz",           "18.16 dBm",  "Internal 10 MHz clock source",
                    "Front panel-controlled",    "PLL active", "Charge pump current: 150 uA",
                    "Power correction inactive", "",           ""};
         QTest::newRow("0 uW with the generator running")
-            << device::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x00, 0x00, 0xF3}
+            << protocol::StatusReport{0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x00, 0x00, 0xF3}
             << QStringList{"100.0000000 MHz",         "--- dBm",    "External clock source",
                            "Software-controlled",     "PLL active", "Charge pump current: 150 uA",
                            "Power correction active", "",           "OK"};
     }
 
     void decode() {
-        QFETCH(device::StatusReport, report);
+        QFETCH(protocol::StatusReport, report);
         QFETCH(QStringList, expected);
         TForm1 &form = connectQuietly();
         QVERIFY(harness->deliver(report));
@@ -160,8 +160,8 @@ private slots:
         const int bits[] = {1, 1, 0, 0, 1};
         const QString marks[] = {"", "", "OK", "", "OK"};
         for (int i = 0; i < 5; ++i) {
-            const auto flags = static_cast<std::uint8_t>(device::status_flag::PowerSupply |
-                                                         (bits[i] ? device::status_flag::Ack : 0));
+            const auto flags = static_cast<std::uint8_t>(protocol::status_flag::PowerSupply |
+                                                         (bits[i] ? protocol::status_flag::Ack : 0));
             QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, flags}));
             QCOMPARE(form.Label_ack->text(), marks[i]);
         }
@@ -174,15 +174,15 @@ private slots:
         const int base = harness->dataEvents;
         for (std::uint8_t megahertz = 1; megahertz <= 20; ++megahertz) {
             const std::uint64_t millihertz = megahertz * 1'000'000'000ULL;
-            device::StatusReport report{};
+            protocol::StatusReport report{};
             for (int i = 0; i < 5; ++i)
                 report[1 + i] = static_cast<std::uint8_t>(millihertz >> (8 * i));
-            report[8] = device::status_flag::PowerSupply;
+            report[8] = protocol::status_flag::PowerSupply;
             harness->script->inject(report);
         }
         QVERIFY(harness->waitForDataEvents(base + 20));
         QCOMPARE(form.Label_info_freq->text(), QString("20.0000000 MHz"));
-        device::StatusReport rest{};
+        protocol::StatusReport rest{};
         std::uint32_t read = 0;
         QVERIFY(!form.HidDevice->ReadFile(rest.data(), std::uint32_t{rest.size()}, read));
     }
@@ -256,7 +256,7 @@ private slots:
         generator->clearWireLog();
         form.Timer_device_readTimer();
         QTRY_COMPARE_WITH_TIMEOUT(generator->wireLog().size(), std::size_t{1}, WaitMs);
-        QCOMPARE(generator->wireLog().front().report, device::OutputReport{});
+        QCOMPARE(generator->wireLog().front().report, protocol::OutputReport{});
     }
 
     // A generator that is listed but not held hears nothing.

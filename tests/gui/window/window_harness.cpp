@@ -25,7 +25,7 @@ public:
         {
             std::lock_guard lock(script_->mutex);
             if (!script_->reports.empty()) {
-                const device::StatusReport report = script_->reports.front();
+                const protocol::StatusReport report = script_->reports.front();
                 script_->reports.pop_front();
                 const std::size_t count = std::min(length, report.size());
                 std::copy_n(report.begin(), count, data);
@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-void LinkScript::inject(const device::StatusReport &report) {
+void LinkScript::inject(const protocol::StatusReport &report) {
     std::lock_guard lock(mutex);
     reports.push_back(report);
 }
@@ -127,7 +127,7 @@ bool WindowHarness::waitForDataEvents(int count) {
     return QTest::qWaitFor([&] { return dataEvents >= count; }, WaitMs);
 }
 
-bool WindowHarness::deliver(const device::StatusReport &report) {
+bool WindowHarness::deliver(const protocol::StatusReport &report) {
     const int before = dataEvents;
     script->inject(report);
     return waitForDataEvents(before + 1);

@@ -3,7 +3,7 @@
 #include "app/exception_display.h"
 #include "app/tform1.h"
 #include "device/hid_backend.h"
-#include "device/report.h"
+#include "protocol/report.h"
 #include "sim/simulated_bus.h"
 
 #include <QStringList>
@@ -17,10 +17,10 @@
 // the window as if the generator had sent them, and opens that fail.
 struct LinkScript {
     std::mutex mutex;
-    std::deque<dds::device::StatusReport> reports;
+    std::deque<dds::protocol::StatusReport> reports;
     std::string openError; // non-empty: every open fails with it
 
-    void inject(const dds::device::StatusReport &report);
+    void inject(const dds::protocol::StatusReport &report);
     void failOpens(std::string error);
 };
 
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] bool waitForDeviceChanges(int count);
     [[nodiscard]] bool waitForDataEvents(int count);
     // Hands one report to the window and waits until the window has handled it.
-    [[nodiscard]] bool deliver(const dds::device::StatusReport &report);
+    [[nodiscard]] bool deliver(const dds::protocol::StatusReport &report);
 
     std::shared_ptr<dds::sim::SimulatedBus> bus = dds::sim::SimulatedBus::create();
     std::shared_ptr<LinkScript> script = std::make_shared<LinkScript>();

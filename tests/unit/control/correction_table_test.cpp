@@ -17,7 +17,7 @@ TEST(CorrectionTable, ThirteenPointsFromTwelveFields) {
                                                      8100, 8500, 9000, 9200, 9400, 10000};
     EXPECT_EQ(correctionValues(initialTexts), expected);
 
-    for (int point = 0; point < dds::device::CorrectionPointCount; ++point)
+    for (int point = 0; point < dds::protocol::CorrectionPointCount; ++point)
         EXPECT_EQ(dds::control::correctionCode(point), 37 + point);
     EXPECT_EQ(dds::control::correctionFieldOf(0), 0);
     EXPECT_EQ(dds::control::correctionFieldOf(1), 0);

@@ -9,11 +9,11 @@
 namespace dds::status {
 namespace {
 
-StatusTexts describe(const device::StatusReport &report) {
-    return describeStatus(device::decodeStatus(report));
+StatusTexts describe(const protocol::StatusReport &report) {
+    return describeStatus(protocol::decodeStatus(report));
 }
 
-device::StatusReport withFlags(std::uint8_t flags) {
+protocol::StatusReport withFlags(std::uint8_t flags) {
     // 100 MHz, 10 000 uW
     return {0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, flags};
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "device/report_outlet.h"
+#include "protocol/report_outlet.h"
 
 #include <cstdint>
 #include <functional>
 #include <utility>
 
-namespace dds::device {
+namespace dds::protocol {
 
 // The only writers of output reports. Each asks for the held device first and returns
 // false, building and sending nothing, when none is held; true otherwise, whatever the
@@ -35,4 +35,4 @@ private:
     HeldDevice held_;
 };
 
-} // namespace dds::device
+} // namespace dds::protocol

@@ -1,8 +1,8 @@
-#include "device/hidapi_backend.h"
+#include "device/hidapi/hidapi_backend.h"
 
-#include "device/hidapi_connection.h"
-#include "device/polling_watcher.h"
-#include "device/udev_monitor.h"
+#include "device/hidapi/hidapi_connection.h"
+#include "device/hidapi/polling_watcher.h"
+#include "device/hidapi/udev_monitor.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "device/change_coalescer.h"
+#include "device/hidapi/change_coalescer.h"
 
 namespace dds::device {
 

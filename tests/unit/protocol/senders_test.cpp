@@ -1,5 +1,5 @@
 #include "bytes.h"
-#include "device/senders.h"
+#include "protocol/senders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace dds::device {
+namespace dds::protocol {
 namespace {
 
 // Stands in for the held device's writer: records what the senders queue and drop.
@@ -124,4 +124,4 @@ TEST(Senders, DropOnlyPendingSweepPoints) {
 }
 
 } // namespace
-} // namespace dds::device
+} // namespace dds::protocol

@@ -1,8 +1,8 @@
-#include "device/senders.h"
+#include "protocol/senders.h"
 
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
-namespace dds::device {
+namespace dds::protocol {
 
 // The held device is asked for first: with none held no report is even built.
 template <typename Encode> bool Senders::send(WriteClass kind, Encode encode) {
@@ -49,4 +49,4 @@ void Senders::dropPendingSweepPoints() {
     }
 }
 
-} // namespace dds::device
+} // namespace dds::protocol

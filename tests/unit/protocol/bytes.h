@@ -1,12 +1,12 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <cstdio>
 #include <ostream>
 #include <string>
 
-namespace dds::device {
+namespace dds::protocol {
 
 // Reports print as hex bytes, "00 20 00 E8 ...", so a failing comparison shows the wire.
 inline std::string toHex(const OutputReport &report) {
@@ -22,4 +22,4 @@ inline std::string toHex(const OutputReport &report) {
     return text;
 }
 
-} // namespace dds::device
+} // namespace dds::protocol

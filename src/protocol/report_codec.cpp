@@ -1,6 +1,6 @@
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
-namespace dds::device {
+namespace dds::protocol {
 
 using namespace layout;
 
@@ -81,4 +81,4 @@ StatusReading decodeStatus(const StatusReport &report) {
     return reading;
 }
 
-} // namespace dds::device
+} // namespace dds::protocol

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace dds::device {
+namespace dds::protocol {
 
 // Unsigned little-endian fields of a report (frequency: 5 bytes, power: 2 bytes).
 std::uint64_t readLittleEndian(const Report &report, std::size_t offset, std::size_t bytes);
@@ -37,4 +37,4 @@ struct StatusReading {
 
 StatusReading decodeStatus(const StatusReport &report);
 
-} // namespace dds::device
+} // namespace dds::protocol

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace dds::device {
+namespace dds::protocol {
 
 inline constexpr std::size_t ReportSize = 9;
 
@@ -72,4 +72,4 @@ inline constexpr std::uint8_t CorrectionActive = 0x80;
 inline constexpr std::uint16_t GeneratorVendorId = 0x16C0;
 inline constexpr std::uint16_t GeneratorProductId = 0x05DF;
 
-} // namespace dds::device
+} // namespace dds::protocol

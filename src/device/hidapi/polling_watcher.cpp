@@ -1,4 +1,4 @@
-#include "device/polling_watcher.h"
+#include "device/hidapi/polling_watcher.h"
 
 #include <algorithm>
 

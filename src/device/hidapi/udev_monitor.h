@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/change_coalescer.h"
+#include "device/hidapi/change_coalescer.h"
 
 #include <functional>
 #include <memory>

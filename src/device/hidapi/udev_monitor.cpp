@@ -1,4 +1,4 @@
-#include "device/udev_monitor.h"
+#include "device/hidapi/udev_monitor.h"
 
 #include <QSocketNotifier>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/report.h"
+#include "protocol/report.h"
 
-namespace dds::device {
+namespace dds::protocol {
 
 // How the writer may treat a queued report when the device cannot keep up.
 enum class WriteClass {
@@ -21,4 +21,4 @@ public:
     virtual void dropPending(WriteClass kind) = 0;
 };
 
-} // namespace dds::device
+} // namespace dds::protocol

@@ -1,11 +1,11 @@
 #include "bytes.h"
-#include "device/report_codec.h"
+#include "protocol/report_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace dds::device {
+namespace dds::protocol {
 namespace {
 
 struct EncodeCase {
@@ -129,4 +129,4 @@ TEST(ReportCodec, DecodesEachFlagBit) {
 }
 
 } // namespace
-} // namespace dds::device
+} // namespace dds::protocol

@@ -1,4 +1,4 @@
-#include "device/hidapi_connection.h"
+#include "device/hidapi/hidapi_connection.h"
 
 #include <hidapi.h>
 
