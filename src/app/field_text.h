@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/page_result.h"
+
 #include <QLineEdit>
 
 #include <string>
@@ -7,4 +9,11 @@
 // A field's current text, as the entry rules read it.
 inline std::string fieldText(const QLineEdit *field) {
     return field->text().toStdString();
+}
+
+// Writes a page's validated text back into its field; a field the page did not reach
+// keeps what it holds.
+inline void writeBack(QLineEdit *field, const dds::control::FieldResult &result) {
+    if (result.validated)
+        field->setText(QString::fromStdString(result.text));
 }

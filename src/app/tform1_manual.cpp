@@ -1,10 +1,8 @@
 #include "app/field_text.h"
 #include "app/tform1.h"
-#include "control/apply_flag.h"
-#include "control/manual_settings.h"
-#include "control/output_power.h"
-#include "entry/field_ranges.h"
-#include "entry/frequency_units.h"
+#include "control/manual_page.h"
+
+#include <QComboBox>
 
 using namespace dds;
 
@@ -12,22 +10,41 @@ void TForm1::Button_man_setClick() {
     restartStatusPoll();
     StopSweep();
 
-    const auto unit = entry::unitFromIndex(ComboBox_man_unit->currentIndex());
-    validateField(Edit_man_freq, entry::manualFrequencyRange(unit));
-    const std::int64_t frequency = control::manualFrequency(fieldText(Edit_man_freq), unit);
+    control::ManualInputs inputs;
+    inputs.frequency = fieldText(Edit_man_freq);
+    inputs.unitItem = ComboBox_man_unit->currentIndex();
+    inputs.power = fieldText(Edit_man_power);
+    inputs.clockSourceItem = itemIndex(RadioGroup_clk_src);
+    inputs.controlItem = itemIndex(RadioGroup_control);
+    const auto result = control::manualSet(inputs);
 
-    const int controlMode = itemIndex(RadioGroup_control);
-    Button_sweep_start->setEnabled(control::isSoftwareControl(controlMode));
-
-    validateField(Edit_man_power, entry::ranges::power);
-
-    senders_.SendControlMode(static_cast<std::uint8_t>(controlMode), control::ApplySetting);
-    senders_.SendClockSource(static_cast<std::uint8_t>(itemIndex(RadioGroup_clk_src)),
-                             control::ApplySetting);
-    const std::int32_t power = control::powerMicrowatts(fieldText(Edit_man_power));
-    senders_.SendCommand(protocol::CMD_OUTPUT, frequency, power);
+    writeBack(Edit_man_freq, result.frequency);
+    if (result.sweepStartEnabled)
+        Button_sweep_start->setEnabled(*result.sweepStartEnabled);
+    writeBack(Edit_man_power, result.power);
+    submitPage(result);
 }
 
 void TForm1::RadioGroup_controlClick() {
     GroupBox_man_set->setVisible(control::isSoftwareControl(itemIndex(RadioGroup_control)));
+}
+
+// The unit list takes typed text, but only an item's exact text selects that item; any
+// other text leaves none selected, so the frequency is taken as Hz. QComboBox would keep
+// the last item selected under a text that says something else.
+void TForm1::followUnitText(const QString &text) {
+    QComboBox *units = ComboBox_man_unit;
+    const int item = units->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item == units->currentIndex())
+        return;
+    if (item >= 0) {
+        units->setCurrentIndex(item);
+        return;
+    }
+    // Clearing the selection clears the edit text too; the typed text and cursor stay.
+    const QSignalBlocker quiet(units);
+    const int cursor = units->lineEdit()->cursorPosition();
+    units->setCurrentIndex(-1);
+    units->setEditText(text);
+    units->lineEdit()->setCursorPosition(cursor);
 }

@@ -1,13 +1,12 @@
 #include "app/tform1.h"
-#include "control/apply_flag.h"
-#include "control/pll_settings.h"
+#include "control/pll_page.h"
 
 using namespace dds;
 
 void TForm1::Button_PLL_setClick() {
-    const auto pll =
-        control::pllSettings(ComboBox_mult->currentIndex(), ComboBox_pump_curr->currentIndex());
-    senders_.SendPllConfig(pll.pumpIndex, pll.multiplier, control::ApplySetting);
-    senders_.SendSampleClock(static_cast<std::uint8_t>(itemIndex(RadioGroup_PLL)),
-                             control::ApplySetting);
+    control::PllInputs inputs;
+    inputs.multiplierItem = ComboBox_mult->currentIndex();
+    inputs.pumpItem = ComboBox_pump_curr->currentIndex();
+    inputs.sampleClockItem = itemIndex(RadioGroup_PLL);
+    submitPage(control::pllSet(inputs));
 }

@@ -1,9 +1,6 @@
 #include "app/field_text.h"
 #include "app/tform1.h"
-#include "control/output_power.h"
-#include "control/sweep_rule.h"
-#include "entry/field_ranges.h"
-#include "entry/number_text.h"
+#include "control/sweep_page.h"
 
 #include <QTimer>
 
@@ -27,39 +24,43 @@ void TForm1::setSweepFieldsEnabled(bool enabled) {
         field->setEnabled(enabled);
 }
 
-void TForm1::sendSweepPoint() {
-    const std::int64_t frequency = control::sweepPointFrequency(SweepFrequency);
-    const std::int32_t power = control::powerMicrowatts(fieldText(Edit_sweep_power));
-    senders_.SendCommand(protocol::CMD_OUTPUT, frequency, power, protocol::WriteClass::SweepPoint);
+control::SweepInputs TForm1::sweepInputs() const {
+    return {fieldText(Edit_sweep_time), fieldText(Edit_sweep_power), fieldText(Edit_sweep_start),
+            fieldText(Edit_sweep_step), fieldText(Edit_sweep_stop)};
+}
+
+void TForm1::writeSweepFields(const control::SweepFields &fields) {
+    writeBack(Edit_sweep_time, fields.time);
+    writeBack(Edit_sweep_power, fields.power);
+    writeBack(Edit_sweep_start, fields.start);
+    writeBack(Edit_sweep_step, fields.step);
+    writeBack(Edit_sweep_stop, fields.stop);
+}
+
+void TForm1::sendSweepPoint(const std::optional<control::SweepPoint> &point) {
+    if (!point)
+        return;
+    SweepFrequency = point->frequency;
+    senders_.submit(point->report, protocol::WriteClass::SweepPoint);
 }
 
 void TForm1::Button_sweep_startClick() {
     setSweepFieldsEnabled(false);
-
-    validateField(Edit_sweep_time, entry::ranges::sweepTime);
-    validateField(Edit_sweep_power, entry::ranges::power);
-    validateField(Edit_sweep_start, entry::ranges::sweepStart);
-    validateField(Edit_sweep_step, entry::ranges::sweepStep);
-    validateField(Edit_sweep_stop, entry::ranges::sweepStop);
-
-    setTimerInterval(Timer_sweep, entry::StrToInt(fieldText(Edit_sweep_time)));
-    enableTimer(Timer_sweep);
-
-    SweepFrequency = static_cast<double>(entry::StrToFloat(fieldText(Edit_sweep_start)));
-    sendSweepPoint();
+    const auto result = control::sweepStart(sweepInputs());
+    writeSweepFields(result.fields);
+    if (result.interval) {
+        setTimerInterval(Timer_sweep, *result.interval);
+        enableTimer(Timer_sweep);
+    }
+    sendSweepPoint(result.point);
+    raisePageError(result.error);
 }
 
 void TForm1::Timer_sweepTimer() {
-    // The interval is set by Start only; a tick revalidates without touching it.
-    validateField(Edit_sweep_time, entry::ranges::sweepTime);
-    validateField(Edit_sweep_power, entry::ranges::power);
-
-    const long double step = entry::StrToFloat(fieldText(Edit_sweep_step));
-    const long double stop = entry::StrToFloat(fieldText(Edit_sweep_stop));
-    const auto next = control::nextSweepFrequency(SweepFrequency, step, stop);
-    SweepFrequency =
-        next ? *next : static_cast<double>(entry::StrToFloat(fieldText(Edit_sweep_start)));
-    sendSweepPoint();
+    const auto result = control::sweepTick(SweepFrequency, sweepInputs());
+    writeSweepFields(result.fields);
+    sendSweepPoint(result.point);
+    raisePageError(result.error);
 }
 
 void TForm1::Button_sweep_stopClick() {

@@ -39,6 +39,10 @@ bool Senders::SendSampleClock(std::uint8_t index, std::uint8_t apply) {
     return send(WriteClass::Command, [&] { return encodeSampleClock(index, apply); });
 }
 
+bool Senders::submit(const OutputReport &report, WriteClass kind) {
+    return send(kind, [&] { return report; });
+}
+
 bool Senders::sendStatusRequest() {
     return SendCommand(CMD_STATUS, 0, 0, WriteClass::StatusPoll);
 }

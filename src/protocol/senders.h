@@ -13,7 +13,7 @@ namespace dds::protocol {
 // write later reports.
 class Senders {
 public:
-    using HeldDevice = std::function<ReportOutlet*()>;
+    using HeldDevice = std::function<ReportOutlet *()>;
     explicit Senders(HeldDevice held) : held_(std::move(held)) {}
 
     bool SendCommand(std::uint8_t code, std::int64_t frequency, std::int32_t power,
@@ -23,6 +23,8 @@ public:
     bool SendPllConfig(std::uint8_t pumpIndex, std::uint8_t multiplier, std::uint8_t apply);
     bool SendCorrectionState(std::uint8_t state, std::uint8_t apply);
     bool SendSampleClock(std::uint8_t index, std::uint8_t apply);
+    // A report built elsewhere (a page's result), under the same rule as the others.
+    bool submit(const OutputReport &report, WriteClass kind = WriteClass::Command);
 
     // Status request: nine zero bytes.
     bool sendStatusRequest();

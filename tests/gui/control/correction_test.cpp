@@ -1,11 +1,9 @@
-#include "form_fixture.h"
-
-#include "protocol/report_codec.h"
+#include "cases.h"
 
 #include <QCheckBox>
-#include <QTest>
 
 using namespace control_gui;
+namespace cc = control_cases;
 
 class CorrectionTest : public QObject {
     Q_OBJECT
@@ -16,11 +14,6 @@ private slots:
 };
 
 namespace {
-using Texts = QStringList;
-using Values = QList<int>;
-
-const Texts initialTexts = {"8000", "6800", "6800", "7100", "7500", "7900",
-                            "8100", "8500", "9000", "9200", "9400", "10000"};
 
 std::vector<QLineEdit *> correctionFields(TForm1 &form) {
     return {form.Edit_corr_010, form.Edit_corr_020, form.Edit_corr_030, form.Edit_corr_040,
@@ -28,88 +21,69 @@ std::vector<QLineEdit *> correctionFields(TForm1 &form) {
             form.Edit_corr_090, form.Edit_corr_100, form.Edit_corr_110, form.Edit_corr_120};
 }
 
-Texts fieldTexts(TForm1 &form) {
-    Texts texts;
+QStringList fieldTexts(TForm1 &form) {
+    QStringList texts;
     for (QLineEdit *field : correctionFields(form))
         texts << field->text();
     return texts;
 }
 
-Texts with(Texts texts, const QList<QPair<int, QString>> &changes) {
-    for (const auto &[field, text] : changes)
-        texts[field] = text;
-    return texts;
+QStringList qTexts(const cc::CorrectionTexts &texts) {
+    QStringList list;
+    for (const std::string &text : texts)
+        list << qText(text);
+    return list;
 }
+
+void enter(TForm1 &form, const cc::CorrectionTexts &texts, bool ticked) {
+    const auto fields = correctionFields(form);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i]->setText(qText(texts[i]));
+    form.CheckBox_corr->setChecked(ticked);
+}
+
 } // namespace
 
 void CorrectionTest::set_data() {
-    QTest::addColumn<Texts>("texts");
-    QTest::addColumn<bool>("ticked");
-    QTest::addColumn<Texts>("textsAfter");
-    QTest::addColumn<Values>("points");
-    QTest::addColumn<QString>("state");
-
-    const Values initialPoints = {8000, 8000, 6800, 6800, 7100, 7500, 7900,
-                                  8100, 8500, 9000, 9200, 9400, 10000};
-    QTest::newRow("initial texts, correction on")
-        << initialTexts << true << initialTexts << initialPoints << "00 12 00 00 03 00 00 00 00";
-    QTest::newRow("check box cleared")
-        << initialTexts << false << initialTexts << initialPoints << "00 12 00 00 01 00 00 00 00";
-    QTest::newRow("bad values fall back to 10000")
-        << with(initialTexts, {{0, "-5"}, {1, "10001"}, {2, ""}, {3, "0"}, {11, "1e3"}}) << true
-        << with(initialTexts, {{0, "10000"}, {1, "10000"}, {2, "10000"}, {3, "0"}, {11, "10000"}})
-        << Values{10000, 10000, 10000, 10000, 0, 7500, 7900, 8100, 8500, 9000, 9200, 9400, 10000}
-        << "00 12 00 00 03 00 00 00 00";
+    addCaseRows(cc::correctionCases(), {"check box cleared", "bad values fall back to 10000"});
 }
 
+// The handler reads the twelve fields in order and the check box, and writes each back.
 void CorrectionTest::set() {
-    QFETCH(Texts, texts);
-    QFETCH(bool, ticked);
-    QFETCH(Texts, textsAfter);
-    QFETCH(Values, points);
-    QFETCH(QString, state);
+    QFETCH(int, row);
+    const cc::CorrectionCase &c = cc::correctionCases()[row];
 
     FormFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    const auto fields = correctionFields(form);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i]->setText(texts[i]);
-    form.CheckBox_corr->setChecked(ticked);
+    enter(form, c.inputs.values, c.inputs.correctionOn);
 
     form.Button_corr_set->click();
 
-    QCOMPARE(fieldTexts(form), textsAfter);
-    Reports expected;
-    for (int point = 0; point < points.size(); ++point) {
-        const auto code = static_cast<std::uint8_t>(dds::protocol::CMD_CORRECTION + point);
-        expected.push_back(dds::protocol::encodeCommand(code, 0, points[point]));
-    }
-    expected.push_back(report(state.toLatin1().constData()));
+    QCOMPARE(fieldTexts(form), qTexts(c.textsAfter));
     const auto received = f.takeCommands();
     QVERIFY(received);
-    QCOMPARE(toHex(*received), toHex(expected));
-    if (points.front() == 8000)
-        QCOMPARE(toHex({received->front()}), toHex({report("00 25 00 00 00 00 00 40 1F")}));
-    QCOMPARE(received->at(12)[1], 0x31);
+    QCOMPARE(toHex(*received), toHex(asReports(cc::correctionReports(c))));
 }
 
-// Reading every value before sending anything keeps the generator's table whole.
+// Reading every value before sending anything keeps the generator's table whole; the error
+// box names the value.
 void CorrectionTest::valueThatIsNotWholeSendsNothing() {
     FormFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     ErrorRecorder errors;
     const auto before = f.generator->state();
-    form.CheckBox_corr->setChecked(false);
-    form.Edit_corr_050->setText("8000.5");
-    form.Edit_corr_090->setText("abc");
+    const auto texts =
+        cc::correctionTextsWith(cc::correctionInitialTexts(), {{4, "8000.5"}, {8, "abc"}});
+    enter(form, texts, false);
 
     form.Button_corr_set->click();
 
     QCOMPARE(errors.messages, QStringList{"'8000.5' is not a valid integer value"});
     // Validation ran over all twelve before anything was read.
-    QCOMPARE(fieldTexts(form), with(initialTexts, {{4, "8000.5"}, {8, "10000"}}));
+    QCOMPARE(fieldTexts(form), qTexts(cc::correctionTextsWith(cc::correctionInitialTexts(),
+                                                              {{4, "8000.5"}, {8, "10000"}})));
     const auto received = f.takeCommands();
     QVERIFY(received);
     QCOMPARE(toHex(*received), QString());

@@ -1,96 +1,110 @@
-#include "form_fixture.h"
+#include "cases.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
 
 using namespace control_gui;
-
-namespace {
-const char *const SoftwareMode = "00 32 00 00 00 00 00 00 00";
-const char *const FrontPanelMode = "00 72 00 00 00 00 00 00 00";
-const char *const InternalClock = "00 12 01 00 00 00 00 00 00";
-const char *const ExternalClock = "00 12 03 00 00 00 00 00 00";
-constexpr int Hz = 0, kHz = 1, MHz = 2, NoUnit = -1;
-} // namespace
+namespace cc = control_cases;
 
 class ManualSettingsTest : public QObject {
     Q_OBJECT
 private slots:
     void set_data();
     void set();
+    void typedUnit_data();
+    void typedUnit();
     void frontPanelHidesTheEntriesAndDisablesSweepStart();
 };
 
 void ManualSettingsTest::set_data() {
-    QTest::addColumn<QString>("freq");
-    QTest::addColumn<int>("unit");
-    QTest::addColumn<QString>("power");
-    QTest::addColumn<bool>("external");
-    QTest::addColumn<QString>("freqAfter");
-    QTest::addColumn<QString>("powerAfter");
-    QTest::addColumn<qint64>("millihertz");
-    QTest::addColumn<int>("microwatts");
-
-    QTest::newRow("12.5 MHz, 5 dBm") << "12.5" << MHz << "5" << false << "12.5"
-                                     << "5" << 12'500'000'000LL << 3162;
-    // The frequency is held in a double, so 4.1 MHz loses a millihertz and 2.1 MHz does not.
-    QTest::newRow("4.1 MHz") << "4.1" << MHz << "10" << false << "4.1"
-                             << "10" << 4'099'999'999LL << 10'000;
-    QTest::newRow("2.1 MHz") << "2.1" << MHz << "10" << false << "2.1"
-                             << "10" << 2'100'000'000LL << 10'000;
-    QTest::newRow("1.0000001 MHz") << "1.0000001" << MHz << "10" << true << "1.0000001"
-                                   << "10" << 1'000'000'100LL << 10'000;
-    QTest::newRow("100000 kHz") << "100000" << kHz << "10" << false << "100000"
-                                << "10" << 100'000'000'000LL << 10'000;
-    QTest::newRow("150000000 Hz") << "150000000" << Hz << "10" << false << "150000000"
-                                  << "10" << 150'000'000'000LL << 10'000;
-    QTest::newRow("no unit selected means Hz")
-        << "150000000" << NoUnit << "10" << false << "150000000"
-        << "10" << 150'000'000'000LL << 10'000;
-    // The unit changed but not the number: each fallback means 100 MHz.
-    QTest::newRow("100 with Hz") << "100" << Hz << "10" << false << "100000000"
-                                 << "10" << 100'000'000'000LL << 10'000;
-    QTest::newRow("100 with kHz") << "100" << kHz << "10" << false << "100000"
-                                  << "10" << 100'000'000'000LL << 10'000;
-    QTest::newRow("bad frequency") << "12,5" << MHz << "10" << false << "100"
-                                   << "10" << 100'000'000'000LL << 10'000;
-    QTest::newRow("-25 dBm") << "200" << MHz << "-25" << true << "200"
-                             << "-25" << 200'000'000'000LL << 3;
-    QTest::newRow("-26 dBm") << "1" << MHz << "-26" << false << "1"
-                             << "10" << 1'000'000'000LL << 10'000;
-    QTest::newRow("empty power") << "1" << MHz << "" << false << "1"
-                                 << "10" << 1'000'000'000LL << 10'000;
+    addCaseRows(cc::manualCases(),
+                {"1.0000001 MHz, external", "100 with kHz", "no unit selected means Hz", "-26 dBm",
+                 "front panel, external, fallbacks"});
 }
 
+// The handler reads every control of the page and writes both fields back.
 void ManualSettingsTest::set() {
-    QFETCH(QString, freq);
-    QFETCH(int, unit);
-    QFETCH(QString, power);
-    QFETCH(bool, external);
-    QFETCH(QString, freqAfter);
-    QFETCH(QString, powerAfter);
-    QFETCH(qint64, millihertz);
-    QFETCH(int, microwatts);
+    QFETCH(int, row);
+    const cc::ManualCase &c = cc::manualCases()[row];
 
     FormFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_man_freq->setText(freq);
-    form.ComboBox_man_unit->setCurrentIndex(unit);
-    form.Edit_man_power->setText(power);
-    (external ? form.RadioButton_clk_src_external : form.RadioButton_clk_src_internal)
+    form.Edit_man_freq->setText(qText(c.inputs.frequency));
+    form.ComboBox_man_unit->setCurrentIndex(c.inputs.unitItem);
+    form.Edit_man_power->setText(qText(c.inputs.power));
+    (c.inputs.clockSourceItem == cc::External ? form.RadioButton_clk_src_external
+                                              : form.RadioButton_clk_src_internal)
+        ->setChecked(true);
+    (c.inputs.controlItem == cc::FrontPanel ? form.RadioButton_control_front_panel
+                                            : form.RadioButton_control_software)
         ->setChecked(true);
 
     form.Button_man_set->click();
 
-    QCOMPARE(form.Edit_man_freq->text(), freqAfter);
-    QCOMPARE(form.Edit_man_power->text(), powerAfter);
-    const Reports expected = {report(SoftwareMode),
-                              report(external ? ExternalClock : InternalClock),
-                              outputReport(millihertz, microwatts)};
+    QCOMPARE(form.Edit_man_freq->text(), qText(c.frequencyAfter));
+    QCOMPARE(form.Edit_man_power->text(), qText(c.powerAfter));
+    QCOMPARE(form.Button_sweep_start->isEnabled(), c.inputs.controlItem == cc::Software);
     const auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex(expected));
+    QCOMPARE(toHex(*sent), toHex(asReports(c.reports)));
+}
+
+void ManualSettingsTest::typedUnit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("freqAfter");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("enter");
+
+    // 150000 is in range as kHz only; as Hz and as MHz it falls back to 100 MHz in the unit.
+    const char *const mhz100 = "00 20 00 E8 76 48 17 10 27";
+    const char *const khz150000 = "00 20 00 5C B2 EC 22 10 27";
+    QTest::newRow("kHz") << "kHz" << 1 << "150000" << khz150000 << true;
+    QTest::newRow("kHz without Enter") << "kHz" << 1 << "150000" << khz150000 << false;
+    QTest::newRow("abc") << "abc" << -1 << "100000000" << mhz100 << true;
+    QTest::newRow("abc without Enter") << "abc" << -1 << "100000000" << mhz100 << false;
+    QTest::newRow("empty") << "" << -1 << "100000000" << mhz100 << true;
+    QTest::newRow("MHz") << "MHz" << 2 << "100" << mhz100 << true;
+    QTest::newRow("mhz is not an item") << "mhz" << -1 << "100000000" << mhz100 << true;
+}
+
+// Typed text selects the item it names exactly, or none (Hz); Enter never adds an item.
+void ManualSettingsTest::typedUnit() {
+    QFETCH(QString, typed);
+    QFETCH(int, item);
+    QFETCH(QString, freqAfter);
+    QFETCH(QString, output);
+    QFETCH(bool, enter);
+
+    FormFixture f;
+    QVERIFY(f.waitConnected());
+    TForm1 &form = *f.form;
+    form.Edit_man_freq->setText("150000");
+    QComboBox *units = form.ComboBox_man_unit;
+    units->setFocus();
+    units->lineEdit()->selectAll();
+    QTest::keyClick(units->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(units->lineEdit(), typed);
+    if (enter)
+        QTest::keyClick(units->lineEdit(), Qt::Key_Return);
+
+    QCOMPARE(units->currentText(), typed);
+    QCOMPARE(units->currentIndex(), item);
+    QCOMPARE(units->count(), 3);
+    QCOMPARE(units->itemText(0), QString("Hz"));
+    QCOMPARE(units->itemText(1), QString("kHz"));
+    QCOMPARE(units->itemText(2), QString("MHz"));
+
+    form.Button_man_set->click();
+
+    QCOMPARE(form.Edit_man_freq->text(), freqAfter);
+    QCOMPARE(units->count(), 3);
+    const auto sent = f.takeCommands();
+    QVERIFY(sent);
+    QCOMPARE(toHex(*sent), toHex({report(cc::SoftwareMode), report(cc::InternalClock),
+                                  report(output.toLatin1().constData())}));
 }
 
 void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
@@ -112,7 +126,7 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(!form.Button_sweep_start->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex({report(FrontPanelMode), report(InternalClock),
+    QCOMPARE(toHex(*sent), toHex({report(cc::FrontPanelMode), report(cc::InternalClock),
                                   report("00 20 00 DD 0E E9 02 5A 0C")}));
 
     // Back to software: the entries show at once, Start waits for the next Set.
@@ -123,7 +137,7 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(form.Button_sweep_start->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex({report(SoftwareMode), report(InternalClock),
+    QCOMPARE(toHex(*sent), toHex({report(cc::SoftwareMode), report(cc::InternalClock),
                                   report("00 20 00 DD 0E E9 02 5A 0C")}));
 }
 

@@ -1,4 +1,4 @@
-#include "form_fixture.h"
+#include "cases.h"
 
 #include <QTest>
 #include <QTimer>
@@ -6,6 +6,7 @@
 #include <chrono>
 
 using namespace control_gui;
+namespace cc = control_cases;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,7 +43,6 @@ class SweepTest : public QObject {
 private slots:
     void sequence_data();
     void sequence();
-    void badEntriesAreReplacedBeforeTheFirstPoint();
     void timeThatIsNotWholeEndsStart();
     void stopWithoutSweep();
     void stopDropsPointsNotYetWritten();
@@ -51,71 +51,30 @@ private slots:
 };
 
 void SweepTest::sequence_data() {
-    QTest::addColumn<QString>("power");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<QString>("step");
-    QTest::addColumn<QString>("stop");
-    QTest::addColumn<int>("microwatts");
-    QTest::addColumn<QList<qint64>>("points");
-
-    QList<qint64> initial;
-    for (qint64 f = 1; f <= 149; ++f)
-        initial << f * MHz;
-    initial << 1 * MHz << 2 * MHz;
-    QTest::newRow("initial texts: 150 is never sent") << "10"
-                                                      << "1"
-                                                      << "1"
-                                                      << "150" << 10'000 << initial;
-    QTest::newRow("half steps") << "-25"
-                                << "1"
-                                << "0.5"
-                                << "3" << 3
-                                << QList<qint64>{1 * MHz,       1'500'000'000, 2 * MHz,
-                                                 2'500'000'000, 1 * MHz,       1'500'000'000};
-    QTest::newRow("stop between points")
-        << "5"
-        << "1"
-        << "1"
-        << "2.5" << 3162 << QList<qint64>{1 * MHz, 2 * MHz, 1 * MHz, 2 * MHz};
-    QTest::newRow("start above stop")
-        << "10"
-        << "150"
-        << "1"
-        << "100" << 10'000 << QList<qint64>{150 * MHz, 150 * MHz, 150 * MHz, 150 * MHz};
-    // 1.9 is held as a double just below it, and the product is truncated.
-    QTest::newRow("1.9 MHz start")
-        << "10"
-        << "1.9"
-        << "1"
-        << "4" << 10'000
-        << QList<qint64>{1'899'999'999, 2'899'999'999, 3'899'999'999, 1'899'999'999};
-    // Repeated addition of 0.1: 1 + 39 steps lands just below 4.9 and is sent.
-    QList<qint64> tenths;
-    for (qint64 k = 0; k <= 37; ++k)
-        tenths << MHz + k * 100'000'000;
-    tenths << 4'799'999'999 << 4'899'999'999 << 1 * MHz << 1'100'000'000;
-    QTest::newRow("step 0.1 accumulates") << "10"
-                                          << "1"
-                                          << "0.1"
-                                          << "4.9" << 10'000 << tenths;
+    addCaseRows(cc::sweepCases(),
+                {"half steps", "bad entries are replaced before the first point"});
 }
 
+// Start reads the five fields, writes them back, starts the timer at the interval and
+// sends the start; each tick sends the next point.
 void SweepTest::sequence() {
-    QFETCH(QString, power);
-    QFETCH(QString, start);
-    QFETCH(QString, step);
-    QFETCH(QString, stop);
-    QFETCH(int, microwatts);
-    QFETCH(QList<qint64>, points);
+    QFETCH(int, row);
+    const cc::SweepCase &c = cc::sweepCases()[row];
 
     FormFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    setSweepTexts(form, "1000", power, start, step, stop);
+    const auto &in = c.inputs;
+    setSweepTexts(form, qText(in.time), qText(in.power), qText(in.start), qText(in.step),
+                  qText(in.stop));
 
     form.Button_sweep_start->click();
+    const auto &after = c.textsAfter;
+    QCOMPARE(sweepTexts(form),
+             (QStringList{qText(after.time), qText(after.power), qText(after.start),
+                          qText(after.step), qText(after.stop)}));
     QVERIFY(form.Timer_sweep->isActive());
-    QCOMPARE(form.Timer_sweep->interval(), 1000);
+    QCOMPARE(form.Timer_sweep->interval(), c.interval);
     QCOMPARE(form.Timer_sweep->timerType(), Qt::PreciseTimer);
     QVERIFY(noneEnabled(sweepFields(form)));
     QVERIFY(form.Button_sweep_start->isEnabled());
@@ -125,28 +84,11 @@ void SweepTest::sequence() {
 
     QVERIFY(f.waitForCommands(1));
     // A newer sweep point replaces one not yet written, so each tick waits for its point.
-    for (qsizetype sent = 1; sent < points.size(); ++sent) {
+    for (std::size_t sent = 1; sent < c.millihertz.size(); ++sent) {
         form.Timer_sweepTimer();
         QVERIFY(f.waitForCommands(sent + 1));
     }
-    QCOMPARE(toHex(f.commands()), toHex(outputReports(points, microwatts)));
-    QCOMPARE(sweepTexts(form), (QStringList{"1000", power, start, step, stop}));
-}
-
-void SweepTest::badEntriesAreReplacedBeforeTheFirstPoint() {
-    FormFixture f;
-    QVERIFY(f.waitConnected());
-    TForm1 &form = *f.form;
-    setSweepTexts(form, "5", "12", "0", "0.00000001", "250");
-
-    form.Button_sweep_start->click();
-    QCOMPARE(sweepTexts(form), (QStringList{"1000", "10", "1", "1", "150"}));
-    QCOMPARE(form.Timer_sweep->interval(), 1000);
-    form.Timer_sweep->stop();
-    QVERIFY(f.waitForCommands(1));
-    form.Timer_sweepTimer();
-    QVERIFY(f.waitForCommands(2));
-    QCOMPARE(toHex(f.commands()), toHex(outputReports({1 * MHz, 2 * MHz}, 10'000)));
+    QCOMPARE(toHex(f.commands()), toHex(asReports(cc::sweepReports(c))));
 }
 
 void SweepTest::timeThatIsNotWholeEndsStart() {

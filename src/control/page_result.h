@@ -1,0 +1,33 @@
+#pragma once
+
+#include "protocol/report.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dds::control {
+
+// One numeric field after the page's validation.
+struct FieldResult {
+    // The text the field holds afterwards: the input, or the fallback that replaced it.
+    std::string text;
+    // Validation reached the field. A page that stops on an error leaves later fields
+    // unvalidated; a window writes `text` back only for validated fields.
+    bool validated = false;
+    // The input was refused (malformed or out of range) and `text` is the fallback. A
+    // front end that refuses bad values instead of taking fallbacks checks this.
+    bool replaced = false;
+};
+
+// What one press of a page's button sends.
+struct PageResult {
+    // In the order they go out. With an error, the reports issued before it, which the
+    // window still sends (the handler had sent them when the error ended it).
+    std::vector<protocol::OutputReport> reports;
+    // The conversion error that ended the page ("'1000.5' is not a valid integer value"),
+    // shown after `reports` are sent; nothing when the page ran to its end.
+    std::optional<std::string> error;
+};
+
+} // namespace dds::control

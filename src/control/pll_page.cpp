@@ -1,0 +1,31 @@
+#include "control/pll_page.h"
+
+#include "control/page_common.h"
+#include "protocol/report_codec.h"
+
+namespace dds::control {
+
+namespace {
+// The lists are pick-only, so an index outside them cannot come from the user; it is read
+// as the default item rather than sent as a value the generator was never offered.
+int itemOrDefault(int item, int count, int fallback) {
+    return item >= 0 && item < count ? item : fallback;
+}
+} // namespace
+
+PageResult pllSet(const PllInputs &inputs) {
+    const int mult =
+        itemOrDefault(inputs.multiplierItem, MultiplierItemCount, DefaultMultiplierItem);
+    const int pump = itemOrDefault(inputs.pumpItem, PumpItemCount, DefaultPumpItem);
+    const int multiplier = mult == 0 ? 0 : mult + MultiplierItemOffset;
+
+    PageResult result;
+    result.reports.push_back(protocol::encodePllConfig(static_cast<std::uint8_t>(pump),
+                                                       static_cast<std::uint8_t>(multiplier),
+                                                       detail::ApplySetting));
+    result.reports.push_back(protocol::encodeSampleClock(
+        static_cast<std::uint8_t>(inputs.sampleClockItem), detail::ApplySetting));
+    return result;
+}
+
+} // namespace dds::control
