@@ -1,11 +1,12 @@
 #include "app/tform1.h"
 
 #include "app/exception_display.h"
-#include "app/field_text.h"
 #include "app/window_look.h"
-#include "entry/frequency_units.h"
+#include "control/manual_page.h"
 #include "entry/number_text.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
@@ -42,6 +43,10 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(WindowClientSize);
     move(WindowPosition);
+    // The unit list's items never change; a typed text selects the item it names exactly.
+    ComboBox_man_unit->setInsertPolicy(QComboBox::NoInsert);
+    if (QCompleter *completer = ComboBox_man_unit->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
 
     HIDCtl = new device::HidController(std::move(backend), this);
     HIDCtl->setObjectName("HIDCtl");
@@ -68,16 +73,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::bindEvents() {
-    HIDCtl->OnEnumerate = [this](device::HidDevice &device, int index) {
-        bool goOn = true;
-        runGuarded([&] { goOn = HIDCtlEnumerate(device, index); });
-        return goOn;
-    };
-    HIDCtl->OnDeviceChange = guarded([this] { HIDCtlDeviceChange(); });
-    HIDCtl->OnDeviceData =
-        guarded([this](device::HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
-                       std::uint16_t size) { OnDeviceData(device, reportId, data, size); });
-
+    bindDeviceEvents();
     bindEvent(this, Timer_device_read, &QTimer::timeout, &TForm1::Timer_device_readTimer);
     bindEvent(this, Timer_sweep, &QTimer::timeout, &TForm1::Timer_sweepTimer);
     bindEvent(this, Button_man_set, &QPushButton::clicked, &TForm1::Button_man_setClick);
@@ -86,6 +82,8 @@ void TForm1::bindEvents() {
     bindEvent(this, Button_presets_set, &QPushButton::clicked, &TForm1::Button_presets_setClick);
     bindEvent(this, Button_corr_set, &QPushButton::clicked, &TForm1::Button_corr_setClick);
     bindEvent(this, Button_PLL_set, &QPushButton::clicked, &TForm1::Button_PLL_setClick);
+    connect(ComboBox_man_unit, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { runGuarded([&] { followUnitText(text); }); });
     // The group's click: an item becomes the selected one, by mouse, keyboard or code.
     for (QRadioButton *item : RadioGroup_control->findChildren<QRadioButton *>()) {
         connect(item, &QRadioButton::toggled, this, [this](bool checked) {
@@ -99,7 +97,7 @@ void TForm1::FormCreate() {
     std::setlocale(LC_ALL, "");
     HidDevice = nullptr;
     ComboBox_man_unit->addItems({"Hz", "kHz", "MHz"});
-    ComboBox_man_unit->setCurrentIndex(static_cast<int>(entry::FrequencyUnit::MHz));
+    ComboBox_man_unit->setCurrentIndex(control::UnitItemMHz);
     HidePages(PagesUnusable);
 }
 
@@ -128,11 +126,15 @@ void TForm1::restartStatusPoll() {
     Timer_device_read->start();
 }
 
-std::string TForm1::validateField(QLineEdit *field, const entry::FieldRange &range) {
-    std::string result =
-        entry::ValidateNumber(fieldText(field), range.min, range.max, range.fallback);
-    field->setText(QString::fromStdString(result));
-    return result;
+void TForm1::submitPage(const control::PageResult &result) {
+    for (const protocol::OutputReport &report : result.reports)
+        senders_.submit(report);
+    raisePageError(result.error);
+}
+
+void TForm1::raisePageError(const std::optional<std::string> &error) {
+    if (error)
+        throw entry::ConversionError(*error);
 }
 
 void TForm1::setLabel(QLabel *label, const std::string &text) {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "control/page_result.h"
+#include "control/sweep_page.h"
 #include "device/hid_controller.h"
 #include "protocol/senders.h"
-#include "entry/field_ranges.h"
 #include "ui_tform1.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,8 +24,8 @@ class QLabel;
 extern std::uint8_t LastAckBit;
 
 // The control panel's one window. The controls come from tform1.ui and keep its names;
-// each handler reads its controls, asks entry/, control/ or status/ what to send or show,
-// and sends through the senders.
+// each handler reads its controls, asks control/ or status/ what to send or show, writes
+// the texts back and sends through the senders.
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -77,14 +79,23 @@ private:
     void bindEvents();
     // Restarts the status poll: a fresh 500 ms period.
     void restartStatusPoll();
-    // Validates a field against its range, writes the result back and returns it.
-    std::string validateField(QLineEdit *field, const dds::entry::FieldRange &range);
+    // Sends a page's reports in order, then raises its error, if any, as the exception the
+    // error box shows: the reports before the error go out, nothing after it.
+    void submitPage(const dds::control::PageResult &result);
+    static void raisePageError(const std::optional<std::string> &error);
+
+    // Manual page (tform1_manual.cpp): the unit list's selection follows its typed text.
+    void followUnitText(const QString &text);
 
     // Sweep page (tform1_sweep.cpp).
     void setSweepFieldsEnabled(bool enabled);
-    void sendSweepPoint();
+    dds::control::SweepInputs sweepInputs() const;
+    void writeSweepFields(const dds::control::SweepFields &fields);
+    // Makes the point the current one and sends it (nothing without a point).
+    void sendSweepPoint(const std::optional<dds::control::SweepPoint> &point);
 
     // Connection (tform1_connection.cpp).
+    void bindDeviceEvents();
     void noteOpenFailure(const std::string &path, const std::string &error);
     // Writes a label and sizes it to its text, as the layout's auto-sized labels are.
     static void setLabel(QLabel *label, const std::string &text);

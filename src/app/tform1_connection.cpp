@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/exception_display.h"
 #include "protocol/report.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,23 @@ QString describeDevice(const device::HidDevice &device) {
 }
 
 } // namespace
+
+// The controller's events reach the window as Qt signals; the enumerate event stays a
+// function because the enumeration needs its answer.
+void TForm1::bindDeviceEvents() {
+    HIDCtl->OnEnumerate = [this](device::HidDevice &device, int index) {
+        bool goOn = true;
+        runGuarded([&] { goOn = HIDCtlEnumerate(device, index); });
+        return goOn;
+    };
+    connect(HIDCtl, &device::HidController::OnDeviceChange, this,
+            [this] { runGuarded([this] { HIDCtlDeviceChange(); }); });
+    connect(HIDCtl, &device::HidController::OnDeviceData, this,
+            [this](device::HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
+                   std::uint16_t size) {
+                runGuarded([&] { OnDeviceData(device, reportId, data, size); });
+            });
+}
 
 bool TForm1::HIDCtlEnumerate(device::HidDevice &device, int index) {
     offeredPaths_.insert(device.path());
@@ -60,7 +78,7 @@ void TForm1::HIDCtlDeviceChange() {
                   [this](const std::string &path) { return !offeredPaths_.contains(path); });
 
     if (HidDevice) {
-        HidDevice->SetDataEvent(HIDCtl->OnDeviceData);
+        HidDevice->SetDataEvent();
         HidePages(PagesUsable);
         return;
     }

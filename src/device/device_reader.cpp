@@ -4,15 +4,19 @@
 
 namespace dds::device {
 
-DeviceReader::DeviceReader(HidConnection &connection, Sink sink)
-    : connection_(connection), sink_(std::move(sink)) {
+DeviceReader::DeviceReader(HidConnection &connection, Sink sink, std::function<void()> failed)
+    : connection_(connection), sink_(std::move(sink)), failed_(std::move(failed)) {
     ++runningDeviceThreads;
     thread_ = std::thread([this] { run(); });
 }
 
 DeviceReader::~DeviceReader() {
-    stop_ = true;
+    requestStop();
     thread_.join();
+}
+
+void DeviceReader::requestStop() {
+    stop_ = true;
 }
 
 void DeviceReader::run() {
@@ -21,8 +25,11 @@ void DeviceReader::run() {
         // A short report leaves zeros behind it rather than bytes of the previous one.
         report.fill(0);
         const int length = connection_.readTimeout(report.data(), report.size(), ReaderPollMs);
-        if (length < 0)
-            break; // unplugged: the hot-plug event does the rest
+        if (length < 0) {
+            if (!stop_ && failed_)
+                failed_();
+            break;
+        }
         if (length > 0)
             sink_(report);
     }

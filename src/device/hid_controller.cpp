@@ -2,31 +2,42 @@
 
 #include "device/hid_device_impl.h"
 #include "device/thread_census.h"
+#include "device/thread_inbox.h"
 
 #include <QTimer>
 
 #include <algorithm>
-#include <set>
 
 namespace dds::device {
 
 struct HidController::Impl {
-    explicit Impl(std::unique_ptr<HidBackend> hidBackend)
-        : backend(std::move(hidBackend)),
-          inbox([this](const ReportInbox::Entry &entry) { deliver(entry); }) {}
+    Impl(HidController &owner, std::unique_ptr<HidBackend> hidBackend)
+        : controller(owner), backend(std::move(hidBackend)),
+          inbox([this](const ThreadNote &note) { deliver(note); }), hub(inbox.port()) {}
 
     void refresh(const std::vector<HidDeviceInfo> &attached);
     HidDevice *findCheckedOut(std::uint64_t ticket) const;
     bool owns(const HidDevice *device) const;
-    void deliver(const ReportInbox::Entry &entry);
+    void deliver(const ThreadNote &note);
+    void deliverReport(const ThreadNote &note);
+    void readFailed(std::uint64_t ticket);
+    void retire(HidDevice &device);
 
+    HidController &controller;
     std::unique_ptr<HidBackend> backend; // first in, last out: connections may rely on it
-    ReportInbox inbox;
+    ThreadInbox inbox;
+    DeviceHub hub;
     std::vector<std::unique_ptr<HidDevice>> devices;  // plugged in, in list order
     std::vector<std::unique_ptr<HidDevice>> detached; // unplugged while checked out
+    // Checked in, still draining; each leaves when its SessionEnded note arrives.
+    std::vector<std::unique_ptr<DeviceSession>> retiring;
     std::string lastOpenError;
     std::uint64_t nextTicket = 1;
     bool enumerating = false;
+    // A device change asked for by a failed reader, raised once the spacing allows.
+    QTimer readFailureChange;
+    std::uint64_t failedTicket = 0;
+    std::chrono::steady_clock::time_point lastReadFailureChange{};
 };
 
 namespace {
@@ -43,10 +54,7 @@ bool sameDevice(const HidDeviceInfo &a, const HidDeviceInfo &b) {
 void HidController::Impl::refresh(const std::vector<HidDeviceInfo> &attached) {
     std::vector<std::unique_ptr<HidDevice>> previous = std::move(devices);
     devices.clear();
-    std::set<std::string> seen;
     for (const HidDeviceInfo &info : attached) {
-        if (!seen.insert(info.path).second)
-            continue; // one device, listed once per top-level collection
         const auto known = std::find_if(previous.begin(), previous.end(), [&](const auto &d) {
             return d && sameDevice(d->impl_->info, info);
         });
@@ -54,7 +62,7 @@ void HidController::Impl::refresh(const std::vector<HidDeviceInfo> &attached) {
             devices.push_back(std::move(*known));
         } else {
             devices.push_back(std::unique_ptr<HidDevice>(
-                new HidDevice(std::make_unique<HidDevice::Impl>(info, inbox))));
+                new HidDevice(std::make_unique<HidDevice::Impl>(info, hub))));
         }
     }
     for (std::unique_ptr<HidDevice> &gone : previous) {
@@ -85,39 +93,83 @@ bool HidController::Impl::owns(const HidDevice *device) const {
     return false;
 }
 
-void HidController::Impl::deliver(const ReportInbox::Entry &entry) {
+void HidController::Impl::retire(HidDevice &device) {
+    if (std::unique_ptr<DeviceSession> session = device.impl_->checkIn())
+        retiring.push_back(std::move(session));
+}
+
+void HidController::Impl::deliver(const ThreadNote &note) {
+    switch (note.kind) {
+    case ThreadNote::Kind::Report:
+        deliverReport(note);
+        break;
+    case ThreadNote::Kind::ReadFailed:
+        readFailed(note.id);
+        break;
+    case ThreadNote::Kind::Written:
+        hub.written(note.id);
+        break;
+    case ThreadNote::Kind::SessionEnded:
+        // Its threads have ended or are about to: joining them does not wait on the device.
+        std::erase_if(retiring, [&](const auto &session) { return session->ticket() == note.id; });
+        break;
+    }
+}
+
+void HidController::Impl::deliverReport(const ThreadNote &note) {
     // A report read before a check-in belongs to no one any more.
-    HidDevice *device = findCheckedOut(entry.ticket);
+    HidDevice *device = findCheckedOut(note.id);
     if (!device || !device->impl_->dataEvent)
         return;
     HidDevice::Impl &held = *device->impl_;
     if (held.readQueue.size() >= HidDevice::Impl::ReadQueueCapacity)
         held.readQueue.pop_front();
-    held.readQueue.push_back(entry.report);
-    // A copy: the handler may check the device in, which clears the data event.
-    const HidDevice::DataEvent handler = held.dataEvent;
-    handler(*device, entry.report[0], entry.report.data() + 1,
-            static_cast<std::uint16_t>(entry.report.size() - 1));
+    held.readQueue.push_back(note.report);
+    Q_EMIT controller.OnDeviceData(*device, note.report[0], note.report.data() + 1,
+                                   static_cast<std::uint16_t>(note.report.size() - 1));
+}
+
+// Where hot-plug is polled, a quick unplug and replug looks like no change at all; the dead
+// reader is the only sign, so it asks for one device change of its own.
+void HidController::Impl::readFailed(std::uint64_t ticket) {
+    if (!findCheckedOut(ticket) || readFailureChange.isActive())
+        return;
+    failedTicket = ticket;
+    const auto now = std::chrono::steady_clock::now();
+    const auto wait = lastReadFailureChange + ReadFailureSpacing - now;
+    readFailureChange.start(
+        std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(wait)));
 }
 
 HidController::HidController(std::unique_ptr<HidBackend> backend, QObject *parent)
-    : QObject(parent), impl_(std::make_unique<Impl>(std::move(backend))) {
-    const auto raise = [this] {
-        if (OnDeviceChange)
-            OnDeviceChange();
-    };
-    impl_->backend->watch(raise);
+    : QObject(parent), impl_(std::make_unique<Impl>(*this, std::move(backend))) {
+    impl_->backend->watch([this] { Q_EMIT OnDeviceChange(); });
+    impl_->readFailureChange.setSingleShot(true);
+    connect(&impl_->readFailureChange, &QTimer::timeout, this, [this] {
+        // Already taken care of when the device has been checked in since.
+        if (!impl_->findCheckedOut(impl_->failedTicket))
+            return;
+        impl_->lastReadFailureChange = std::chrono::steady_clock::now();
+        Q_EMIT OnDeviceChange();
+    });
     // The first event comes once the event loop runs, never while the window is built.
-    QTimer::singleShot(0, this, raise);
+    QTimer::singleShot(0, this, [this] { Q_EMIT OnDeviceChange(); });
 }
 
 HidController::~HidController() {
     for (const auto *list : {&impl_->devices, &impl_->detached}) {
         for (const auto &device : *list) {
             if (device->impl_->checkedOut)
-                device->impl_->checkIn();
+                impl_->retire(*device);
         }
     }
+    for (const std::unique_ptr<DeviceSession> &session : impl_->retiring) {
+        if (!session->waitEnded(session->deadline() + DrainGrace)) {
+            session->abandon();
+            session->detach();
+        }
+    }
+    impl_->retiring.clear();
 }
 
 void HidController::Enumerate() {
@@ -162,7 +214,7 @@ bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
 void HidController::CheckIn(HidDevice *&slot) {
     HidDevice *device = slot;
     if (device && impl_->owns(device) && device->impl_->checkedOut) {
-        device->impl_->checkIn();
+        impl_->retire(*device);
         if (!device->impl_->pluggedIn) {
             std::erase_if(impl_->detached, [device](const auto &d) { return d.get() == device; });
         }

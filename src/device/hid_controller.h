@@ -5,43 +5,60 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace dds::device {
 
 // Keeps the list of attached HID devices, lends each to one holder at a time, and raises
-// the device-change event: once after the event loop starts, then after every arrival or
-// removal. All calls and events are on the Qt main thread.
+// its events as Qt signals on the main thread: OnDeviceChange once after the event loop
+// starts, then after every arrival or removal (and when the held device's reader fails);
+// OnDeviceData for every input report of a held device whose data event is set. All calls
+// are made on the Qt main thread.
 class HidController : public QObject {
     Q_OBJECT
 public:
-    explicit HidController(std::unique_ptr<HidBackend> backend, QObject* parent = nullptr);
-    ~HidController() override; // checks in whatever is still out
+    explicit HidController(std::unique_ptr<HidBackend> backend, QObject *parent = nullptr);
+    // Checks in whatever is still out and waits for the drains to end, at most until their
+    // deadlines (DrainDeadline + DrainGrace after the check-in); a drain still stuck in a
+    // write then finishes on its own.
+    ~HidController() override;
 
-    // Raised synchronously by Enumerate for each device in list order; false stops it.
-    std::function<bool(HidDevice& device, int index)> OnEnumerate;
-    std::function<void()> OnDeviceChange;
-    // The handler a holder gives to SetDataEvent.
-    HidDevice::DataEvent OnDeviceData;
+    // Raised synchronously by Enumerate for each device in list order; false stops it. A
+    // function rather than a signal: the enumeration needs its answer.
+    std::function<bool(HidDevice &device, int index)> OnEnumerate;
 
     void Enumerate();
     // Empties the slot; then, when the index is in the list and that device is not out
     // already and can be opened, checks it out into the slot. Returns whether it did.
-    bool CheckOutByIndex(HidDevice*& slot, int index);
-    // Stops the device's reader and writer (queued reports are dropped), closes it, gives
-    // it back (destroying it if it was unplugged) and empties the slot.
-    void CheckIn(HidDevice*& slot);
+    bool CheckOutByIndex(HidDevice *&slot, int index);
+    // Gives the device back and empties the slot, without waiting on the device: the reader
+    // stops, queued status polls and sweep points are dropped, and the commands already
+    // issued are still written, in order, within DrainDeadline; then the device is closed
+    // (and destroyed if it was unplugged). See DeviceSession.
+    void CheckIn(HidDevice *&slot);
 
     // Words for the user from the last failed open, empty after a successful one.
-    const std::string& lastOpenError() const;
+    const std::string &lastOpenError() const;
 
     // Threads of all devices still running: for tests that check that everything ended.
     static int runningThreads();
 
+    // Between two device changes raised because the held device's reader failed: a device
+    // that keeps failing must not keep the window re-enumerating.
+    static constexpr std::chrono::milliseconds ReadFailureSpacing{1000};
+
     struct Impl;
+
+Q_SIGNALS:
+    void OnDeviceChange();
+    // The report number and the remaining bytes, valid during the emission only: connect
+    // directly (same thread).
+    void OnDeviceData(dds::device::HidDevice &device, std::uint8_t reportId,
+                      const std::uint8_t *data, std::uint16_t size);
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -6,32 +6,42 @@
 
 namespace dds::device {
 
+std::uint64_t DeviceHub::addWaiter(QObject *context, std::function<void()> done) {
+    const std::uint64_t mark = nextMark++;
+    waiters[mark] = {context, context != nullptr, std::move(done)};
+    return mark;
+}
+
+void DeviceHub::written(std::uint64_t mark) {
+    const auto found = waiters.find(mark);
+    if (found == waiters.end())
+        return;
+    const Waiter waiter = std::move(found->second);
+    waiters.erase(found);
+    if (waiter.done && (!waiter.hasContext || waiter.context))
+        waiter.done();
+}
+
 void HidDevice::Impl::checkOut(std::unique_ptr<HidConnection> opened,
                                std::uint64_t checkOutTicket) {
-    connection = std::move(opened);
     ticket = checkOutTicket;
     checkedOut = true;
-    writer = std::make_unique<ReportWriter>(*connection);
+    session = std::make_unique<DeviceSession>(std::move(opened), ticket, hub.inbox, previous);
     if (dataEvent)
-        startReader();
+        session->startReader();
 }
 
-void HidDevice::Impl::checkIn() {
-    reader.reset();
-    writer.reset();
-    connection.reset();
+std::unique_ptr<DeviceSession> HidDevice::Impl::checkIn() {
+    std::unique_ptr<DeviceSession> retired = std::move(session);
+    if (retired) {
+        retired->retire();
+        previous = retired->trail();
+    }
     checkedOut = false;
     ticket = 0;
-    dataEvent = nullptr;
+    dataEvent = false;
     readQueue.clear();
-}
-
-void HidDevice::Impl::startReader() {
-    if (reader || !connection)
-        return;
-    reader = std::make_unique<DeviceReader>(
-        *connection,
-        [&target = inbox, id = ticket](const protocol::StatusReport &report) { target.post(id, report); });
+    return retired;
 }
 
 HidDevice::HidDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -60,21 +70,24 @@ bool HidDevice::isPluggedIn() const {
     return impl_->pluggedIn;
 }
 
-void HidDevice::SetDataEvent(DataEvent handler) {
-    impl_->dataEvent = std::move(handler);
-    if (impl_->checkedOut && impl_->dataEvent)
-        impl_->startReader();
+void HidDevice::SetDataEvent() {
+    if (!impl_->checkedOut)
+        return;
+    impl_->dataEvent = true;
+    impl_->session->startReader();
 }
 
 bool HidDevice::WriteFile(const std::uint8_t *buffer, std::uint32_t length,
                           std::uint32_t &written) {
     written = 0;
-    if (!buffer || length == 0 || !impl_->writer)
+    if (!buffer || length != protocol::ReportSize || !impl_->session)
         return false;
-    const int result = impl_->writer->writeNow(buffer, length);
-    if (result > 0)
-        written = static_cast<std::uint32_t>(result);
-    return result >= 0 && written == length;
+    protocol::OutputReport report;
+    std::copy_n(buffer, report.size(), report.begin());
+    if (!impl_->session->submit(report, protocol::WriteClass::Command))
+        return false;
+    written = length;
+    return true;
 }
 
 bool HidDevice::ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32_t &read) {
@@ -89,13 +102,22 @@ bool HidDevice::ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32
 }
 
 void HidDevice::submit(const protocol::OutputReport &report, protocol::WriteClass kind) {
-    if (impl_->writer)
-        impl_->writer->submit(report, kind);
+    if (impl_->session)
+        impl_->session->submit(report, kind);
 }
 
 void HidDevice::dropPending(protocol::WriteClass kind) {
-    if (impl_->writer)
-        impl_->writer->dropPending(kind);
+    if (impl_->session)
+        impl_->session->dropPending(kind);
+}
+
+void HidDevice::whenWritten(QObject *context, std::function<void()> done) {
+    DeviceHub &hub = impl_->hub;
+    const std::uint64_t mark = hub.addWaiter(context, std::move(done));
+    // A checked-out session follows its predecessor's drain, so its mark covers both.
+    const DeviceSession::Trail trail = impl_->session ? impl_->session->trail() : impl_->previous;
+    if (!DeviceSession::addWrittenMark(trail, mark))
+        hub.inbox->post({ThreadNote::Kind::Written, mark});
 }
 
 } // namespace dds::device

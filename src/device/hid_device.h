@@ -8,45 +8,57 @@
 #include <memory>
 #include <string>
 
+class QObject;
+
 namespace dds::device {
 
 class HidController;
 
 // One HID device in the controller's list. The controller owns it; a holder checks it out
 // and later back in. While checked out it has an open connection, a writer thread that
-// sends submitted reports in order, and (once a data event is set) a reader thread.
+// sends submitted reports in order, and (once its data event is set) a reader thread.
+// Main thread only.
 class HidDevice : public protocol::ReportOutlet {
 public:
-    // Raised on the Qt main thread for every input report: the device, the report number and
-    // the remaining bytes of the report.
-    using DataEvent = std::function<void(HidDevice& device, std::uint8_t reportId,
-                                         const std::uint8_t* data, std::uint16_t size)>;
-
     ~HidDevice() override;
-    HidDevice(const HidDevice&) = delete;
-    HidDevice& operator=(const HidDevice&) = delete;
+    HidDevice(const HidDevice &) = delete;
+    HidDevice &operator=(const HidDevice &) = delete;
 
-    const HidAttributes& Attributes() const;
-    const std::wstring& GetSerialNumber() const;
-    const std::wstring& manufacturer() const;
-    const std::wstring& product() const;
-    const std::string& path() const;
+    const HidAttributes &Attributes() const;
+    const std::wstring &GetSerialNumber() const;
+    const std::wstring &manufacturer() const;
+    const std::wstring &product() const;
+    const std::string &path() const;
     bool isCheckedOut() const;
     bool isPluggedIn() const;
 
-    // Makes handler the data event and starts the reader if it is not running.
-    void SetDataEvent(DataEvent handler);
+    // Makes the controller's OnDeviceData signal this device's data event: from now until
+    // the check-in, every input report of the device raises it. Starts the reader if it is
+    // not running.
+    void SetDataEvent();
 
-    // Synchronous write of one report (report number first). False when it cannot be written.
-    bool WriteFile(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t& written);
+    // Queues one report (report number first, ReportSize bytes) for the writer thread, like
+    // the senders do; never waits on the device. Returns whether it was accepted, with
+    // written set to the bytes taken: false (0) when the device is not checked out or the
+    // buffer is not one report. Whether the device then took it is not reported.
+    bool WriteFile(const std::uint8_t *buffer, std::uint32_t length, std::uint32_t &written);
 
     // The oldest report handed to the data event and not yet read here (report number
     // first). Never waits: false with nothing to read.
-    bool ReadFile(std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read);
+    bool ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32_t &read);
 
     // protocol::ReportOutlet: queue for the writer thread; nothing queued when not checked out.
-    void submit(const protocol::OutputReport& report, protocol::WriteClass kind) override;
+    void submit(const protocol::OutputReport &report, protocol::WriteClass kind) override;
     void dropPending(protocol::WriteClass kind) override;
+
+    // Calls done on the main thread, from the event loop and never from inside this call,
+    // once every report submitted to this device so far has been written, dropped by the
+    // writer's rules, or abandoned (a failed write during a check-in's drain, the drain's
+    // deadline). It covers reports of an earlier check-out that are still being drained,
+    // and it comes at once when nothing is pending or the device is not checked out.
+    // Calls made in order complete in order. Not called once context (if given) has been
+    // destroyed, nor after the controller has been. Never blocks.
+    void whenWritten(QObject *context, std::function<void()> done);
 
     struct Impl;
 

@@ -48,11 +48,25 @@ inline fake_hidapi::Device generator() {
     return device;
 }
 
-// A data event that only counts the reports delivered.
-inline dds::device::HidDevice::DataEvent countingEvents(int &events) {
+using DataHandler = std::function<void(dds::device::HidDevice &device, std::uint8_t reportId,
+                                       const std::uint8_t *data, std::uint16_t size)>;
+
+// Connects handler to the controller's data signal, for as long as the controller lives.
+inline void onData(dds::device::HidController &controller, DataHandler handler) {
+    QObject::connect(&controller, &dds::device::HidController::OnDeviceData, &controller,
+                     std::move(handler));
+}
+
+// A data handler that only counts the reports delivered.
+inline DataHandler countingEvents(int &events) {
     return [&events](dds::device::HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
         ++events;
     };
+}
+
+// Waits until every device thread has ended: check-in lets them finish on their own.
+[[nodiscard]] inline bool threadsEnded() {
+    return pumpUntil([] { return dds::device::HidController::runningThreads() == 0; });
 }
 
 // The fake bus emptied before each test; after it, nothing left running or open and no

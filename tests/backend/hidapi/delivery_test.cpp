@@ -17,7 +17,7 @@ struct Recorder {
     std::vector<int> events;
     std::vector<int> reads;
 
-    HidDevice::DataEvent handler() {
+    DataHandler handler() {
         return [this](HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
                       std::uint16_t size) {
             EXPECT_EQ(reportId, 0);
@@ -35,7 +35,8 @@ TEST_F(FakeBusTest, EveryReportIsDeliveredOnceInArrivalOrder) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     Recorder recorder;
-    held->SetDataEvent(recorder.handler());
+    onData(*controller_, recorder.handler());
+    held->SetDataEvent();
     EXPECT_EQ(HidController::runningThreads(), 2);
 
     std::vector<int> sent;
@@ -65,7 +66,8 @@ TEST_F(FakeBusTest, ReportsReadBeforeCheckInAreNeverDelivered) {
         HidDevice *held = checkOutGenerator();
         ASSERT_NE(held, nullptr);
         Recorder recorder;
-        held->SetDataEvent(recorder.handler());
+        onData(*controller_, recorder.handler());
+        held->SetDataEvent();
 
         for (int n = 1; n <= 30; ++n)
             fake_hidapi::sendInput(GeneratorPath, numbered(n));
@@ -76,12 +78,11 @@ TEST_F(FakeBusTest, ReportsReadBeforeCheckInAreNeverDelivered) {
             std::this_thread::sleep_for(1ms);
         ASSERT_EQ(fake_hidapi::reportsRead(GeneratorPath), 30u);
         controller_->CheckIn(held);
-        EXPECT_EQ(HidController::runningThreads(), 0);
 
         if (checkOutAgainAtOnce) {
             held = checkOut(GeneratorPath);
             ASSERT_NE(held, nullptr);
-            held->SetDataEvent(recorder.handler());
+            held->SetDataEvent();
         }
         pumpFor(100ms);
         EXPECT_TRUE(recorder.events.empty());
@@ -94,10 +95,11 @@ TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent([&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
+    onData(*controller_, [&](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
         ++events;
         controller_->CheckIn(held);
     });
+    held->SetDataEvent();
     for (int n = 1; n <= 20; ++n)
         fake_hidapi::sendInput(GeneratorPath, numbered(n));
 
@@ -105,14 +107,15 @@ TEST_F(FakeBusTest, CheckInFromInsideTheDataEventStopsDeliveryAtOnce) {
     pumpFor(100ms);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(held, nullptr);
-    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_TRUE(threadsEnded());
 }
 
 TEST_F(FakeBusTest, ReadQueueKeepsTheNewestReportsWhenNobodyReads) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent(countingEvents(events));
+    onData(*controller_, countingEvents(events));
+    held->SetDataEvent();
     const int sent = 64 + 10;
     for (int n = 1; n <= sent; ++n) {
         fake_hidapi::sendInput(GeneratorPath, numbered(n));

@@ -122,7 +122,8 @@ TEST_F(FakeBusTest, HeldDeviceThatWasUnpluggedStaysUsableUntilCheckedIn) {
 
     c.CheckIn(held);
     EXPECT_EQ(held, nullptr);
-    EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 0);
+    // Closed by its writer thread once the (empty) drain is over.
+    EXPECT_TRUE(pumpUntil([] { return fake_hidapi::openHandles(GeneratorPath) == 0; }));
 }
 
 } // namespace

@@ -16,8 +16,9 @@
 
 namespace {
 
-// What hidraw keeps per open file before it drops new reports.
-constexpr std::size_t HandleQueueCapacity = 64;
+// What hidraw keeps per open file before it drops new reports: a ring of 64 slots with one
+// always free (measured on the kernel, tests/kernel).
+constexpr std::size_t HandleQueueCapacity = 63;
 
 struct Attached;
 

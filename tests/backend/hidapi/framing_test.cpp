@@ -39,8 +39,8 @@ TEST_F(FakeBusTest, ReadsPutReportNumberZeroInFrontOfTheUnnumberedReport) {
     const fake_hidapi::Payload status{0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3};
     std::vector<Bytes> events;
     std::vector<Bytes> reads;
-    held->SetDataEvent([&](HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
-                           std::uint16_t size) {
+    onData(*controller_, [&](HidDevice &device, std::uint8_t reportId, const std::uint8_t *data,
+                             std::uint16_t size) {
         Bytes event{reportId};
         event.insert(event.end(), data, data + size);
         events.push_back(event);
@@ -50,6 +50,7 @@ TEST_F(FakeBusTest, ReadsPutReportNumberZeroInFrontOfTheUnnumberedReport) {
         EXPECT_EQ(read, 9u);
         reads.emplace_back(buffer, buffer + read);
     });
+    held->SetDataEvent();
     fake_hidapi::sendInput(GeneratorPath, status);
 
     ASSERT_TRUE(pumpUntil([&] { return events.size() == 1; }));

@@ -20,7 +20,7 @@ TEST_F(FakeBusTest, FirstDeviceChangeComesOnceAfterTheEventLoopStarts) {
     fake_hidapi::plug(generator());
     HidController &c = controller(20ms);
     int changes = 0;
-    c.OnDeviceChange = [&] { ++changes; };
+    QObject::connect(&c, &HidController::OnDeviceChange, [&] { ++changes; });
     EXPECT_EQ(changes, 0);
     ASSERT_TRUE(pumpUntil([&] { return changes > 0; }));
     pumpFor(150ms);
@@ -30,7 +30,7 @@ TEST_F(FakeBusTest, FirstDeviceChangeComesOnceAfterTheEventLoopStarts) {
 TEST_F(FakeBusTest, EachArrivalAndRemovalRaisesOneDeviceChange) {
     HidController &c = controller(20ms);
     int changes = 0;
-    c.OnDeviceChange = [&] { ++changes; };
+    QObject::connect(&c, &HidController::OnDeviceChange, [&] { ++changes; });
     ASSERT_TRUE(pumpUntil([&] { return changes == 1; }));
 
     const fake_hidapi::Device mouse{

@@ -91,7 +91,7 @@ TEST_F(FakeBusTest, CheckOutRefusesBadIndexesAndDevicesAlreadyOut) {
     c.CheckIn(empty); // nothing held: nothing happens
     c.CheckIn(held);
     EXPECT_EQ(held, nullptr);
-    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_TRUE(threadsEnded());
 
     // Given back, it can be had again.
     EXPECT_TRUE(c.CheckOutByIndex(held, 0));

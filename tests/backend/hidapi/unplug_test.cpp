@@ -10,35 +10,36 @@ using dds::protocol::WriteClass;
 
 const OutputReport Command{0x00, 0x12, 0x01, 0, 0, 0, 0, 0, 0};
 
-TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderQuietly) {
+TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderWithoutADataEvent) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
     int events = 0;
-    held->SetDataEvent(countingEvents(events));
+    onData(*controller_, countingEvents(events));
+    held->SetDataEvent();
     ASSERT_EQ(HidController::runningThreads(), 2);
 
     fake_hidapi::unplug(GeneratorPath);
     // The reader ends on its own; the writer waits for the check-in.
     ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 1; }));
 
-    // Writes after the unplug fail without a word, queued or direct.
+    // Writes after the unplug are taken and fail on the writer thread without a word.
     held->submit(Command, WriteClass::Command);
     std::uint32_t written = 5;
-    EXPECT_FALSE(held->WriteFile(Command.data(), Command.size(), written));
-    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(held->WriteFile(Command.data(), Command.size(), written));
+    EXPECT_EQ(written, 9u);
     pumpFor(50ms);
     EXPECT_EQ(events, 0);
     EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
 
     controller_->CheckIn(held);
-    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_TRUE(threadsEnded());
     EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 0);
 }
 
 TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
-    held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
+    held->SetDataEvent();
 
     fake_hidapi::holdWrites(true);
     for (int i = 0; i < 10; ++i)
@@ -48,15 +49,17 @@ TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
 
     const auto start = std::chrono::steady_clock::now();
     controller_->CheckIn(held);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_EQ(HidController::runningThreads(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    // The failed write ends the drain: the other nine are not tried.
+    EXPECT_TRUE(threadsEnded());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
 }
 
 TEST_F(FakeBusTest, DestroyingTheControllerChecksInWhatIsStillOut) {
     HidDevice *held = checkOutGenerator();
     ASSERT_NE(held, nullptr);
-    held->SetDataEvent([](HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {});
+    held->SetDataEvent();
     for (int n = 0; n < 20; ++n)
         fake_hidapi::sendInput(GeneratorPath, {1, 2, 3, 4, 5, 6, 7, 8});
     held->submit(Command, WriteClass::Command);

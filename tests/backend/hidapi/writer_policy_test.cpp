@@ -1,4 +1,5 @@
 #include "backend_test_support.h"
+#include "writer_steps.h"
 
 #include <string>
 #include <vector>
@@ -9,48 +10,6 @@ namespace {
 using dds::device::HidDevice;
 using dds::protocol::OutputReport;
 using dds::protocol::WriteClass;
-
-// A step of a case: submit a report of this class carrying this tag, or (drop) forget the
-// waiting reports of the class.
-struct Step {
-    WriteClass kind;
-    int tag;
-    bool drop = false;
-};
-
-Step command(int tag) {
-    return {WriteClass::Command, tag};
-}
-Step sweep(int tag) {
-    return {WriteClass::SweepPoint, tag};
-}
-Step poll() {
-    return {WriteClass::StatusPoll, 0};
-}
-Step drop(WriteClass kind) {
-    return {kind, 0, true};
-}
-
-OutputReport report(const Step &step) {
-    switch (step.kind) {
-    case WriteClass::Command:
-        return {0x00, 0x12, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(step.tag)};
-    case WriteClass::SweepPoint:
-        return {0x00, 0x20, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(step.tag)};
-    case WriteClass::StatusPoll:
-        break;
-    }
-    return {}; // the status request: nine zero bytes
-}
-
-std::vector<std::vector<std::uint8_t>> wire(const std::vector<Step> &steps) {
-    std::vector<std::vector<std::uint8_t>> bytes;
-    for (const Step &step : steps) {
-        const OutputReport r = report(step);
-        bytes.emplace_back(r.begin(), r.end());
-    }
-    return bytes;
-}
 
 // The device is slow: the first report is being written while the others are submitted.
 TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweepPoints) {
@@ -104,30 +63,6 @@ TEST_F(FakeBusTest, SlowDeviceGetsCommandsInOrderAndOnlyTheNewestOfPollsAndSweep
         EXPECT_EQ(fake_hidapi::writes(GeneratorPath), expected);
         controller_->CheckIn(held);
     }
-}
-
-TEST_F(FakeBusTest, CheckInDropsQueuedReportsAndTheNextCheckOutNeverSendsThem) {
-    HidDevice *held = checkOutGenerator();
-    ASSERT_NE(held, nullptr);
-
-    // The first write takes long enough for the check-in to find the rest still queued.
-    fake_hidapi::setWriteDelay(200ms);
-    held->submit(report(command(1)), WriteClass::Command);
-    ASSERT_TRUE(fake_hidapi::waitForWritesInProgress(1, 5s));
-    for (const Step &step : {command(2), sweep(1), poll()})
-        held->submit(report(step), step.kind);
-    controller_->CheckIn(held);
-    EXPECT_EQ(fake_hidapi::writes(GeneratorPath), wire({command(1)}));
-
-    // A device not checked out takes nothing.
-    HidDevice *again = checkOut(GeneratorPath);
-    ASSERT_NE(again, nullptr);
-    fake_hidapi::setWriteDelay(0ms);
-    again->submit(report(command(9)), WriteClass::Command);
-    ASSERT_TRUE(pumpUntil([] { return fake_hidapi::writes(GeneratorPath).size() == 2; }));
-    pumpFor(30ms);
-    EXPECT_EQ(fake_hidapi::writes(GeneratorPath), wire({command(1), command(9)}));
-    controller_->CheckIn(again);
 }
 
 TEST_F(FakeBusTest, ReportsSubmittedToADeviceNotCheckedOutGoNowhere) {

@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(powerLine(form), QString(""));
         QCOMPARE(form.HidDevice, nullptr);
         QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
-        QCOMPARE(generator->closeCount(), 1);
+        // Closed by its writer thread once the check-in's drain is over.
+        QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 1, WaitMs);
 
         // Nothing is sent any more.
         generator->clearWireLog();
@@ -126,13 +127,13 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(2));
         QCOMPARE(connectionLine(form), QString("Connected"));
         QCOMPARE(generator->openCount(), 2);
-        QCOMPARE(generator->closeCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 1, WaitMs);
 
         harness->bus->unplugDevice(mouse);
         QVERIFY(harness->waitForDeviceChanges(3));
         QCOMPARE(connectionLine(form), QString("Connected"));
         QCOMPARE(generator->openCount(), 3);
-        QCOMPARE(generator->closeCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 2, WaitMs);
 
         // Still in use: a poll reaches it.
         form.Timer_device_read->stop();
@@ -184,7 +185,7 @@ private slots:
         harness->bus->plugDevice(0x046D, 0xC077);
         QVERIFY(harness->waitForDeviceChanges(2));
         QCOMPARE(first->openCount(), 2);
-        QCOMPARE(first->closeCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(first->closeCount(), 1, WaitMs);
         QCOMPARE(second->openCount(), 0);
 
         harness->destroyForm();
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         harness->bus->unplugGenerator(generator);
         QVERIFY(harness->waitForDeviceChanges(2));
-        QCOMPARE(generator->closeCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 1, WaitMs);
         harness->destroyForm();
         QCOMPARE(generator->closeCount(), 1);
         QCOMPARE(device::HidController::runningThreads(), 0);

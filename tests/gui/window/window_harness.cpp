@@ -100,18 +100,12 @@ TForm1 &WindowHarness::createForm() {
     form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script));
     deviceChanges = 0;
     dataEvents = 0;
-    // Counted around the window's own handlers; the first device change is still queued.
-    auto change = form->HIDCtl->OnDeviceChange;
-    form->HIDCtl->OnDeviceChange = [this, change] {
-        change();
-        ++deviceChanges;
-    };
-    auto data = form->HIDCtl->OnDeviceData;
-    form->HIDCtl->OnDeviceData = [this, data](device::HidDevice &device, std::uint8_t reportId,
-                                              const std::uint8_t *bytes, std::uint16_t size) {
-        data(device, reportId, bytes, size);
-        ++dataEvents;
-    };
+    // Counted after the window's own handlers, which were connected first; the first
+    // device change is still queued.
+    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceChange, form.get(),
+                     [this] { ++deviceChanges; });
+    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceData, form.get(),
+                     [this] { ++dataEvents; });
     return *form;
 }
 

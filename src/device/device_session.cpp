@@ -1,0 +1,222 @@
+#include "device/device_session.h"
+
+#include "device/device_reader.h"
+#include "device/report_queue.h"
+#include "device/thread_census.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace dds::device {
+
+struct DeviceSession::Shared {
+    enum class Phase { Open, Retired, Abandoned };
+
+    Shared(std::unique_ptr<HidConnection> opened, std::uint64_t checkOutTicket,
+           std::shared_ptr<InboxPort> port, Trail before)
+        : connection(std::move(opened)), ticket(checkOutTicket), inbox(std::move(port)),
+          after(std::move(before)) {}
+
+    void run();
+    void waitForPredecessor();
+    void postWritten(const std::vector<std::uint64_t> &marks) const;
+    void finish();
+
+    // Declared before the reader, so it is closed only after the reader has ended.
+    std::unique_ptr<HidConnection> connection;
+    const std::uint64_t ticket;
+    const std::shared_ptr<InboxPort> inbox;
+    const Trail after;
+    std::atomic<bool> stopWaiting{false};
+
+    std::mutex mutex;
+    std::condition_variable wake; // the queue, the phase or `ended` changed
+    ReportQueue queue;
+    Phase phase = Phase::Open;
+    std::chrono::steady_clock::time_point deadline{};
+    std::unique_ptr<DeviceReader> reader;
+    bool ended = false;
+};
+
+void DeviceSession::Shared::waitForPredecessor() {
+    const std::shared_ptr<Shared> before = after.lock();
+    if (!before)
+        return;
+    std::unique_lock lock(before->mutex);
+    before->wake.wait(lock, [&] { return before->ended || stopWaiting.load(); });
+}
+
+void DeviceSession::Shared::postWritten(const std::vector<std::uint64_t> &marks) const {
+    for (const std::uint64_t mark : marks)
+        inbox->post({ThreadNote::Kind::Written, mark});
+}
+
+void DeviceSession::Shared::run() {
+    waitForPredecessor();
+    for (;;) {
+        ReportQueue::Item next;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return !queue.empty() || phase != Phase::Open; });
+            const bool late =
+                phase == Phase::Retired && std::chrono::steady_clock::now() >= deadline;
+            if (phase == Phase::Abandoned || late) {
+                postWritten(queue.clear());
+                break;
+            }
+            if (queue.empty())
+                break; // retired and drained
+            next = queue.pop();
+        }
+        if (next.what == ReportQueue::Item::What::WrittenMark) {
+            postWritten({next.mark});
+            continue;
+        }
+        // Only this thread writes, so reports go out one at a time in queue order.
+        if (connection->write(next.report.data(), next.report.size()) >= 0)
+            continue;
+        // A failed write is dropped. While checked out the next report may fare better; once
+        // checked in, the device is most likely gone, and a drain must not linger on it.
+        std::lock_guard lock(mutex);
+        if (phase != Phase::Open) {
+            postWritten(queue.clear());
+            break;
+        }
+    }
+    finish();
+}
+
+void DeviceSession::Shared::finish() {
+    std::unique_ptr<DeviceReader> lastReader;
+    {
+        std::lock_guard lock(mutex);
+        lastReader = std::move(reader);
+    }
+    lastReader.reset(); // stopped at the retirement; ends within one read
+    connection.reset();
+    std::vector<std::uint64_t> marks;
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+        // Marks added between the last look at the queue and now.
+        marks = queue.clear();
+    }
+    wake.notify_all();
+    postWritten(marks);
+    inbox->post({ThreadNote::Kind::SessionEnded, ticket});
+    --runningDeviceThreads;
+}
+
+DeviceSession::DeviceSession(std::unique_ptr<HidConnection> connection, std::uint64_t ticket,
+                             std::shared_ptr<InboxPort> inbox, Trail after)
+    : ticket_(ticket), shared_(std::make_shared<Shared>(std::move(connection), ticket,
+                                                        std::move(inbox), std::move(after))) {
+    ++runningDeviceThreads;
+    writer_ = std::thread([shared = shared_] { shared->run(); });
+}
+
+DeviceSession::~DeviceSession() {
+    if (!writer_.joinable())
+        return;
+    abandon();
+    writer_.join();
+}
+
+DeviceSession::Trail DeviceSession::trail() const {
+    return shared_;
+}
+
+void DeviceSession::startReader() {
+    Shared &s = *shared_;
+    std::lock_guard lock(s.mutex);
+    if (s.reader || s.phase != Shared::Phase::Open)
+        return;
+    const std::shared_ptr<InboxPort> &inbox = s.inbox;
+    const std::uint64_t id = s.ticket;
+    s.reader = std::make_unique<DeviceReader>(
+        *s.connection,
+        [inbox, id](const protocol::StatusReport &report) {
+            inbox->post({ThreadNote::Kind::Report, id, report});
+        },
+        [inbox, id] {
+            inbox->post({ThreadNote::Kind::ReadFailed, id});
+        });
+}
+
+bool DeviceSession::submit(const protocol::OutputReport &report, protocol::WriteClass kind) {
+    Shared &s = *shared_;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.phase != Shared::Phase::Open)
+            return false;
+        s.queue.submit(report, kind);
+    }
+    s.wake.notify_all();
+    return true;
+}
+
+void DeviceSession::dropPending(protocol::WriteClass kind) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->queue.dropPending(kind);
+}
+
+bool DeviceSession::addWrittenMark(const Trail &trail, std::uint64_t mark) {
+    const std::shared_ptr<Shared> s = trail.lock();
+    if (!s)
+        return false;
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->ended)
+            return false;
+        s->queue.addWrittenMark(mark);
+    }
+    s->wake.notify_all();
+    return true;
+}
+
+void DeviceSession::retire() {
+    Shared &s = *shared_;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.phase != Shared::Phase::Open)
+            return;
+        s.phase = Shared::Phase::Retired;
+        deadline_ = s.deadline = std::chrono::steady_clock::now() + DrainDeadline;
+        s.queue.retire();
+        if (s.reader)
+            s.reader->requestStop();
+    }
+    s.wake.notify_all();
+}
+
+void DeviceSession::abandon() {
+    Shared &s = *shared_;
+    {
+        std::lock_guard lock(s.mutex);
+        s.phase = Shared::Phase::Abandoned;
+        if (s.reader)
+            s.reader->requestStop();
+    }
+    s.wake.notify_all();
+    // A writer still waiting for an earlier drain of the device stops waiting.
+    s.stopWaiting = true;
+    if (const std::shared_ptr<Shared> before = s.after.lock()) {
+        std::lock_guard lock(before->mutex);
+        before->wake.notify_all();
+    }
+}
+
+bool DeviceSession::waitEnded(std::chrono::steady_clock::time_point until) {
+    Shared &s = *shared_;
+    std::unique_lock lock(s.mutex);
+    return s.wake.wait_until(lock, until, [&] { return s.ended; });
+}
+
+void DeviceSession::detach() {
+    if (writer_.joinable())
+        writer_.detach();
+}
+
+} // namespace dds::device

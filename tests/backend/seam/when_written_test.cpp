@@ -1,0 +1,129 @@
+// whenWritten: told on the main thread, from the event loop, once everything submitted so far
+// has been written or dropped, through check-ins and failures.
+
+#include "seam_fixture.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace seam_test {
+namespace {
+
+constexpr int Burst = 5;
+
+void submitBurst(HidDevice &device, int firstTag = 1) {
+    for (int tag = firstTag; tag < firstTag + Burst; ++tag)
+        device.submit(command(tag), WriteClass::Command);
+}
+
+TEST_F(SeamTest, ToldOnceEverythingSubmittedIsWrittenInOrder) {
+    HidDevice *held = checkOut();
+    ASSERT_NE(held, nullptr);
+    generator->setWriteDelay(10ms);
+    submitBurst(*held);
+
+    std::vector<std::pair<int, std::size_t>> told; // which request, reports received by then
+    held->whenWritten(nullptr, [&] { told.emplace_back(1, received().size()); });
+    held->submit(command(9), WriteClass::Command);
+    held->whenWritten(nullptr, [&] { told.emplace_back(2, received().size()); });
+    EXPECT_TRUE(told.empty());
+
+    ASSERT_TRUE(pumpUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(told, (std::vector<std::pair<int, std::size_t>>{{1, Burst}, {2, Burst + 1}}));
+    controller->CheckIn(held);
+}
+
+TEST_F(SeamTest, ToldAtOnceButNeverFromInsideTheCallWhenNothingIsPending) {
+    HidDevice *held = checkOut();
+    ASSERT_NE(held, nullptr);
+    int told = 0;
+    held->whenWritten(nullptr, [&] { ++told; });
+    EXPECT_EQ(told, 0);
+    ASSERT_TRUE(pumpUntil([&] { return told == 1; }));
+
+    // Not checked out, with nothing left to drain.
+    HidDevice *device = held;
+    controller->CheckIn(held);
+    ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 0; }));
+    device->whenWritten(nullptr, [&] { ++told; });
+    EXPECT_EQ(told, 1);
+    ASSERT_TRUE(pumpUntil([&] { return told == 2; }));
+}
+
+TEST_F(SeamTest, ToldWhenReportsAreDroppedAsWellAsWritten) {
+    const struct {
+        const char *name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"writes fail", [this] { generator->setWritesFail(true); }},
+        {"unplugged", [this] { bus->unplugGenerator(generator); }},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        bus = dds::sim::SimulatedBus::create();
+        generator = bus->plugGenerator();
+        controller = std::make_unique<HidController>(bus->makeBackend());
+        HidDevice *held = checkOut();
+        ASSERT_NE(held, nullptr);
+        generator->setWriteDelay(10ms);
+        submitBurst(*held);
+        test.spoil();
+        bool told = false;
+        held->whenWritten(nullptr, [&] { told = true; });
+        ASSERT_TRUE(pumpUntil([&] { return told; }));
+        EXPECT_LT(received().size(), static_cast<std::size_t>(Burst));
+        controller->CheckIn(held);
+    }
+}
+
+// Asked after the check-in, or through the next check-out, it still waits for the drain.
+TEST_F(SeamTest, CoversTheDrainOfTheLastCheckOut) {
+    for (const bool checkOutAgain : {false, true}) {
+        SCOPED_TRACE(checkOutAgain ? "checked out again" : "left checked in");
+        generator->clearWireLog();
+        HidDevice *held = checkOut();
+        ASSERT_NE(held, nullptr);
+        generator->setWriteDelay(15ms);
+        submitBurst(*held);
+        HidDevice *device = held;
+        controller->CheckIn(held);
+        if (checkOutAgain) {
+            held = checkOut();
+            ASSERT_EQ(held, device);
+        }
+        std::optional<std::size_t> receivedWhenTold;
+        device->whenWritten(nullptr, [&] { receivedWhenTold = received().size(); });
+        ASSERT_TRUE(pumpUntil([&] { return receivedWhenTold.has_value(); }));
+        EXPECT_EQ(*receivedWhenTold, static_cast<std::size_t>(Burst));
+        if (held)
+            controller->CheckIn(held);
+        generator->setWriteDelay(0ms);
+        ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 0; }));
+    }
+}
+
+TEST_F(SeamTest, NotToldOnceTheContextIsGoneOrTheControllerIs) {
+    HidDevice *held = checkOut();
+    ASSERT_NE(held, nullptr);
+    generator->setWriteDelay(10ms);
+    submitBurst(*held);
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    held->whenWritten(context.get(), [&] { ++told; });
+    QObject survivor;
+    held->whenWritten(&survivor, [&] { told += 10; });
+    context.reset();
+    ASSERT_TRUE(pumpUntil([&] { return told != 0; }));
+    EXPECT_EQ(told, 10);
+
+    submitBurst(*held);
+    held->whenWritten(nullptr, [&] { ++told; });
+    controller.reset(); // waits for the drain; the request dies with the controller
+    pumpFor(50ms);
+    EXPECT_EQ(told, 10);
+    EXPECT_EQ(received().size(), static_cast<std::size_t>(2 * Burst));
+}
+
+} // namespace
+} // namespace seam_test
