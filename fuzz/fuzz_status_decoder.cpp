@@ -1,5 +1,5 @@
-#include "protocol/report_codec.h"
 #include "fuzz_check.h"
+#include "protocol/report_codec.h"
 #include "status/status_texts.h"
 
 #include <algorithm>

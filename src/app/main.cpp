@@ -2,12 +2,13 @@
 #include "app/exception_display.h"
 #include "app/panel_application.h"
 #include "app/panel_command_line.h"
+#include "app/scpi_window_server.h"
 #include "app/tform1.h"
-#include "device/hidapi/hidapi_backend.h"
-#include "sim/simulated_bus.h"
+#include "cli/session_backend.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -56,20 +57,28 @@ int main(int argc, char **argv) {
         PlatformStartGuard guard;
         app = std::make_unique<PanelApplication>(argc, argv);
     }
+    // Matches the window to its menu entry and icon on Wayland.
+    QGuiApplication::setDesktopFileName("io.github.ddspanel.DdsPanel");
 
     // Whatever fails while starting is shown; the program still ends normally.
     try {
-        std::shared_ptr<dds::sim::SimulatedBus> bus;
-        std::unique_ptr<dds::device::HidBackend> backend;
-        if (options.simulate) {
-            bus = dds::sim::SimulatedBus::create();
-            bus->plugGenerator();
-            backend = bus->makeBackend();
-        } else {
-            backend = std::make_unique<dds::device::HidapiBackend>();
+        // The same backend as dds-ctl's: USB or the simulated generator, with the wire log.
+        std::string problem;
+        std::unique_ptr<dds::device::HidBackend> backend =
+            dds::cli::makeBackend({options.simulate, options.wireLog.toStdString()}, &problem);
+        if (!backend) {
+            std::fprintf(stderr, "dds-panel: %s\n", problem.c_str());
+            return UsageErrorExitCode;
         }
         TForm1 form(std::move(backend));
+        // One driver per generator: the window locks the generator it holds, as dds-ctl does.
+        form.setGeneratorChoice(options.serial, QCoreApplication::applicationName());
         form.show();
+        std::unique_ptr<ScpiWindowServer> scpi;
+        if (options.scpiPort) {
+            scpi = std::make_unique<ScpiWindowServer>(form, *options.scpiPort);
+            scpi->start();
+        }
         QApplication::exec();
     } catch (...) {
         showException(currentExceptionMessage());

@@ -30,6 +30,23 @@ void addHidden(QCommandLineParser &parser, const char *name, bool takesValue) {
     parser.addOption(option);
 }
 
+constexpr const char *DefaultScpiPort = "5025";
+
+QStringList withScpiPort(QStringList arguments) {
+    for (QString &argument : arguments)
+        if (argument == "--scpi" || argument == "-scpi")
+            argument += QString("=") + DefaultScpiPort;
+    return arguments;
+}
+
+std::optional<std::uint16_t> portNumber(const QString &text) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535 || text.startsWith('+'))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
 } // namespace
 
 PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
@@ -41,15 +58,31 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
     const QCommandLineOption version({"v", "version"}, "Displays version information.");
     const QCommandLineOption simulate("simulate",
                                       "Run on a simulated generator instead of the USB hardware.");
-    for (const QCommandLineOption &option : {help, version, simulate})
+    const QCommandLineOption serial(
+        "serial", "Hold the generator with this serial number; without it, the first one found.",
+        "SN");
+    const QCommandLineOption wireLog("wire-log",
+                                     "Write every report sent to the generator and read from it "
+                                     "to FILE, with its time in ms.",
+                                     "FILE");
+    for (const QCommandLineOption &option : {help, version, simulate, serial, wireLog})
         parser.addOption(option);
     for (const char *name : QtValueOptions)
         addHidden(parser, name, true);
     for (const char *name : QtFlagOptions)
         addHidden(parser, name, false);
 
+    // The port is optional, but a parser option takes a value or none: a bare --scpi is
+    // given SCPI's conventional port before parsing.
+    const QCommandLineOption scpi(
+        "scpi",
+        "Serve SCPI over TCP on 127.0.0.1 for remote control, on port PORT (--scpi=PORT; "
+        "--scpi alone: 5025).",
+        "PORT");
+    parser.addOption(scpi);
+
     PanelCommandLine result;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(withScpiPort(arguments))) {
         result.action = PanelCommandLine::Action::UsageError;
         result.text = parser.errorText();
         return result;
@@ -73,7 +106,18 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
         return result;
     }
     result.options.simulate = parser.isSet(simulate);
+    result.options.serial = parser.value(serial);
+    result.options.wireLog = parser.value(wireLog);
     result.options.platform = parser.value("platform");
     result.options.display = parser.value("display");
+    if (parser.isSet(scpi)) {
+        result.options.scpiPort = portNumber(parser.value(scpi));
+        if (!result.options.scpiPort) {
+            result.action = PanelCommandLine::Action::UsageError;
+            result.text =
+                "--scpi: '" + parser.value(scpi) + "' is not a port number (allowed: 0 to 65535)";
+            return result;
+        }
+    }
     return result;
 }

@@ -3,14 +3,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
+
 // The options dds-panel runs with. To add one: a member here, its QCommandLineOption and
 // the reading of it in panel_command_line.cpp, and its use in main.cpp.
 struct PanelOptions {
     bool simulate = false; // --simulate: a simulated generator instead of the USB hardware
+    QString serial;        // --serial SN: the generator with this serial; empty: the first
+    QString wireLog;       // --wire-log FILE: every report written and read, with its time
     // Qt's own -platform NAME and -display NAME: where the window goes, whatever the
     // environment says.
     QString platform;
     QString display;
+    // --scpi[=PORT]: the SCPI server on the loopback address; nothing when not asked for.
+    std::optional<std::uint16_t> scpiPort;
 };
 
 // What the command line asks for. It is read before any application object exists, so that

@@ -2,6 +2,7 @@
 
 #include "control/page_result.h"
 #include "control/sweep_page.h"
+#include "device/generator_lock.h"
 #include "device/hid_controller.h"
 #include "protocol/senders.h"
 #include "ui_tform1.h"
@@ -50,6 +51,11 @@ public:
     // Connection.
     bool HIDCtlEnumerate(dds::device::HidDevice &device, int index);
     void HIDCtlDeviceChange();
+    // Which generator to hold: the one with this serial, the first one found when empty.
+    // With a program name the window also locks the generator it holds against other
+    // programs, as dds-ctl does (main() does; the tests that drive the window do not). Set
+    // before the first device change.
+    void setGeneratorChoice(const QString &serial, const QString &lockAs);
 
     // Status monitor.
     void Timer_device_readTimer();
@@ -111,4 +117,19 @@ private:
     std::set<std::string> reportedOpenFailures_;
     // Why the running enumeration could not open a generator, empty when it could.
     QString openFailure_;
+
+    // Generator choice and lock (tform1_generator_choice.cpp).
+    bool isChosenGenerator(const dds::device::HidDevice &device) const;
+    // Takes the lock of the generator about to be checked out, or keeps it when it is that
+    // generator's already; false, with the reason in openFailure_, when another program
+    // holds it.
+    bool lockGenerator(const dds::device::HidDevice &device);
+    // After an enumeration that left no generator held.
+    void releaseGeneratorLock();
+    QString wantedSerial_;
+    QString lockAs_;
+    std::unique_ptr<dds::device::GeneratorLock> generatorLock_;
+    std::string lockedFile_;
+    // While another program holds the generator, the window looks again every second.
+    QTimer *lockRetry_ = nullptr;
 };

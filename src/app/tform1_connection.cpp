@@ -54,6 +54,8 @@ bool TForm1::HIDCtlEnumerate(device::HidDevice &device, int index) {
     // where checking it out would orphan the first.
     if (!isGenerator(device.Attributes()) || HidDevice)
         return true;
+    if (!isChosenGenerator(device) || !lockGenerator(device))
+        return true;
 
     setLabel(Label_device_conn_check, "Connected");
     HIDCtl->CheckOutByIndex(HidDevice, index);
@@ -82,6 +84,7 @@ void TForm1::HIDCtlDeviceChange() {
         HidePages(PagesUsable);
         return;
     }
+    releaseGeneratorLock();
     setLabel(Label_device_conn_check, "Disconnected");
     setLabel(Label_device_power_check, "");
     Label_device_conn_check->setToolTip(openFailure_);

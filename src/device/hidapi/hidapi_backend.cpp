@@ -34,9 +34,9 @@ bool permissionDenied(const std::string &path, int openErrno) {
 std::string openFailure(const std::string &path, int openErrno) {
     const std::string what = "Cannot open the generator (" + path + "): ";
     if (permissionDenied(path, openErrno)) {
-        return what + "permission denied. Install the udev rule from "
-                      "packaging/99-dds-panel.rules (see README) and plug the generator in "
-                      "again.";
+        return what + "permission denied. Install the udev rule 70-dds-panel.rules (the "
+                      "dds-panel package does; from source: packaging/70-dds-panel.rules, "
+                      "see README) and plug the generator in again.";
     }
     std::string reason = openErrno != 0 ? std::strerror(openErrno) : utf8(hid_error(nullptr));
     if (reason.empty())

@@ -1,0 +1,167 @@
+#include "control/correction_page.h"
+#include "control/manual_page.h"
+#include "control/pll_page.h"
+#include "control/presets_page.h"
+#include "control/sweep_page.h"
+#include "fuzz_check.h"
+#include "protocol/report_codec.h"
+#include "scpi/client_session.h"
+#include "scpi/dispatcher.h"
+#include "scpi/error_queue.h"
+#include "scpi/numeric_text.h"
+#include "scpi/program_message.h"
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace dds;
+using dds::fuzz::check;
+
+namespace {
+
+// Whatever a client sends, every page's inputs as the server holds them are ones the page
+// takes as they stand, and every Set sends exactly what the page sends for them.
+class CheckingInstrument : public scpi::Instrument {
+public:
+    const scpi::Dispatcher *dispatcher = nullptr;
+    bool running = false;
+
+    std::optional<scpi::GeneratorIdentity> heldGenerator() const override {
+        return scpi::GeneratorIdentity{"FUZZ"};
+    }
+    std::optional<protocol::StatusReading> lastStatus() const override {
+        return protocol::StatusReading{};
+    }
+    void submit(scpi::Page page, const std::vector<protocol::OutputReport> &reports) override {
+        const scpi::PageSettings &pages = dispatcher->pages();
+        std::vector<protocol::OutputReport> expected;
+        switch (page) {
+        case scpi::Page::Manual: {
+            // What no client has given goes out as reported: 0 mHz, 0 uW, internal, software.
+            control::ManualInputs page = pages.manual;
+            const scpi::ManualGiven &given = pages.manualGiven;
+            if (!given.clockSource)
+                page.clockSourceItem = 0;
+            if (!given.control)
+                page.controlItem = control::SoftwareControl;
+            if (!given.frequency) {
+                page.frequency = "100";
+                page.unitItem = control::UnitItemMHz;
+            }
+            if (!given.power)
+                page.power = "10";
+            expected = control::manualSet(page).reports;
+            check(expected.size() == 3, "a manual set that the page refuses");
+            if (!given.frequency)
+                protocol::writeLittleEndian(expected[2], protocol::layout::OutputFrequencyOffset,
+                                            protocol::layout::FrequencyBytes, 0);
+            if (!given.power)
+                protocol::writeLittleEndian(expected[2], protocol::layout::OutputPowerOffset,
+                                            protocol::layout::PowerBytes, 0);
+            break;
+        }
+        case scpi::Page::Presets:
+            expected = control::presetsSet(pages.presets).reports;
+            break;
+        case scpi::Page::Correction:
+            expected = control::correctionSet(pages.correction).reports;
+            break;
+        case scpi::Page::Pll:
+            expected = control::pllSet(pages.pll).reports;
+            break;
+        }
+        check(reports == expected, "a set sent other bytes than its page");
+        if (scpi::setStopsSweep(page))
+            running = false;
+    }
+    bool startSweep(const control::SweepInputs &inputs) override {
+        const auto start = control::sweepStart(inputs);
+        check(start.point.has_value() && !start.error, "a sweep started from refused inputs");
+        running = true;
+        return true;
+    }
+    void stopSweep() override { running = false; }
+    bool sweepRunning() const override { return running; }
+    void whenWritten(std::function<void()> done) override { done(); }
+};
+
+bool accepted(const control::FieldResult &field) {
+    return !field.replaced;
+}
+
+void checkPages(const scpi::PageSettings &pages) {
+    const auto manual = control::manualSet(pages.manual);
+    check(accepted(manual.frequency) && accepted(manual.power) && !manual.error,
+          "manual inputs the page would replace");
+    const auto presets = control::presetsSet(pages.presets);
+    for (const auto &p : presets.presets)
+        check(accepted(p.frequency) && accepted(p.power), "preset inputs the page would replace");
+    check(!presets.error, "preset inputs that do not convert");
+    const auto correction = control::correctionSet(pages.correction);
+    for (const auto &v : correction.values)
+        check(accepted(v), "correction inputs the page would replace");
+    check(!correction.error, "correction inputs that are not whole");
+    const auto sweep = control::sweepStart(pages.sweep);
+    check(!sweep.error && accepted(sweep.fields.time) && accepted(sweep.fields.power) &&
+              accepted(sweep.fields.start) && accepted(sweep.fields.step) &&
+              accepted(sweep.fields.stop),
+          "sweep inputs the page would replace");
+}
+
+// A number survives being written as a plain decimal and parsed again.
+void checkNumbers(const scpi::ParsedMessage &parsed) {
+    for (const scpi::ProgramUnit &unit : parsed.units) {
+        check(unit.path.size() <= scpi::MaxHeaderDepth, "header too deep");
+        for (const scpi::Parameter &p : unit.parameters) {
+            if (p.kind != scpi::Parameter::Kind::Numeric)
+                continue;
+            const auto again = scpi::parseMessage("X " + scpi::decimalText(p.number, 0, '.'));
+            check(!again.error && again.units.size() == 1 && again.units[0].parameters.size() == 1,
+                  "a number's decimal text does not parse");
+            scpi::NumericValue value = again.units[0].parameters[0].number;
+            value.suffix = p.number.suffix;
+            check(value == p.number, "a number's decimal text reads back differently");
+        }
+    }
+}
+
+void exercise(std::string_view input) {
+    CheckingInstrument instrument;
+    scpi::Dispatcher dispatcher(instrument, "fuzz");
+    instrument.dispatcher = &dispatcher;
+    scpi::ClientSession session(dispatcher, [](const std::string &response) {
+        check(!response.empty() && response.back() == '\n' &&
+                  response.find('\n') == response.size() - 1,
+              "a response is not one line");
+    });
+    std::size_t start = 0;
+    while (start <= input.size()) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        const std::string_view line = input.substr(start, end - start);
+        checkNumbers(scpi::parseMessage(line));
+        session.receive(line);
+        check(session.status().errors.size() <= scpi::ErrorQueue::Capacity, "error queue grew");
+        checkPages(dispatcher.pages());
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    dds::fuzz::requireCommaLocale();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    std::setlocale(LC_ALL, "C");
+    exercise(input);
+    std::setlocale(LC_ALL, dds::fuzz::CommaLocale);
+    exercise(input);
+    std::setlocale(LC_ALL, "C");
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "cli/command_line.h"
+
+#include "cli/argument_order.h"
+#include "cli/exit_codes.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dds::cli {
+
+namespace {
+
+const QString SerialOption = QStringLiteral("serial");
+const QString SimulateOption = QStringLiteral("simulate");
+const QString WireLogOption = QStringLiteral("wire-log");
+
+QList<QCommandLineOption> globalOptions() {
+    return {
+        {SerialOption,
+         QStringLiteral("The generator with this serial number (see 'list'); without it, the "
+                        "first one found."),
+         QStringLiteral("SN")},
+        {SimulateOption,
+         QStringLiteral("Drive a simulated generator of this program's own instead of the USB "
+                        "hardware.")},
+        {WireLogOption,
+         QStringLiteral("Write every report sent to the generator ('<ms> > 00 20 ...') and read "
+                        "from it ('<ms> < 00 00 ...') to FILE."),
+         QStringLiteral("FILE")},
+    };
+}
+
+const QString Epilogue = QStringLiteral(
+    "Numbers use '.' as the decimal separator, whatever the locale.\n"
+    "Exit codes: 0 done; 1 no generator (none found, in use by another program, cannot be\n"
+    "opened, or removed); 2 bad input (a value refused or a wrong argument; nothing was sent).\n");
+
+void printTo(std::FILE *stream, const QString &text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int usageError(const QString &command, const QString &message) {
+    const QString where = command.isEmpty() ? QString() : command + QStringLiteral(": ");
+    const QString help =
+        command.isEmpty() ? QStringLiteral("dds-ctl --help") : "dds-ctl " + command + " --help";
+    printTo(stderr, "dds-ctl: " + where + message + "\nTry '" + help + "' for more information.\n");
+    return ExitBadInput;
+}
+
+bool takesValue(const QList<QCommandLineOption> &options, std::string_view name) {
+    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    return std::any_of(options.begin(), options.end(), [&](const QCommandLineOption &option) {
+        return option.names().contains(wanted) && !option.valueName().isEmpty();
+    });
+}
+
+bool isOption(const QString &argument) {
+    return argument.size() > 1 && argument.startsWith(u'-') &&
+           !isNegativeNumber(argument.toStdString());
+}
+
+// The first argument that is neither an option nor an option's value; -1 when none.
+int commandIndex(const QStringList &arguments) {
+    const QList<QCommandLineOption> global = globalOptions();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QStringLiteral("--"))
+            return i + 1 < arguments.size() ? i + 1 : -1;
+        if (!isOption(argument))
+            return i;
+        const QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        if (!name.contains(u'=') && takesValue(global, name.toStdString()))
+            ++i;
+    }
+    return -1;
+}
+
+const CommandSpec *findCommand(const QString &name) {
+    for (const CommandSpec &spec : commands()) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+QString generalHelp() {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Drives a DDS signal generator (USB 16c0:05df) from the command line. The "
+                       "same settings give the same reports as the dds-panel window."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(globalOptions());
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("One of the commands below."),
+                                 QStringLiteral("COMMAND [ARGUMENTS]"));
+    QString text = parser.helpText() + QStringLiteral("\nCommands:\n");
+    qsizetype width = 0;
+    for (const CommandSpec &spec : commands())
+        width = std::max(width, spec.name.size());
+    for (const CommandSpec &spec : commands())
+        text += "  " + spec.name.leftJustified(width + 2) + spec.summary + "\n";
+    return text + "\n" + Epilogue +
+           QStringLiteral("Run 'dds-ctl COMMAND --help' for a command's arguments and options.\n");
+}
+
+int runGeneral(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(globalOptions());
+    if (!parser.parse(arguments))
+        return usageError({}, parser.errorText());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help"))) {
+        printTo(stdout, generalHelp());
+        return ExitOk;
+    }
+    printTo(stderr, generalHelp());
+    return ExitBadInput;
+}
+
+} // namespace
+
+std::vector<std::string> Invocation::positionalValues() const {
+    std::vector<std::string> values;
+    for (const QString &argument : positional)
+        values.push_back(argument.toStdString());
+    return values;
+}
+
+std::optional<std::string> Invocation::value(const QString &option) const {
+    if (!parser.isSet(option))
+        return std::nullopt;
+    return parser.value(option).toStdString();
+}
+
+int runCommandLine(const QStringList &arguments) {
+    const int index = commandIndex(arguments);
+    if (index < 0)
+        return runGeneral(arguments);
+    const QString name = arguments[index];
+    const CommandSpec *spec = findCommand(name);
+    if (!spec)
+        return usageError({}, "unknown command '" + name + "'");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(spec->description);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions(globalOptions());
+    parser.addOptions(spec->options);
+    parser.addPositionalArgument(spec->name, spec->summary);
+    QStringList syntax;
+    for (const PositionalHelp &positional : spec->positionals) {
+        parser.addPositionalArgument(positional.name, positional.description, positional.syntax);
+        syntax << (positional.syntax.isEmpty() ? positional.name : positional.syntax);
+    }
+
+    // Negative numbers ("-10dBm") are values: options go first, the rest after "--".
+    std::vector<std::string> rest;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (i != index)
+            rest.push_back(arguments[i].toStdString());
+    }
+    QList<QCommandLineOption> known = globalOptions() + spec->options;
+    const std::vector<std::string> ordered =
+        optionsFirst(rest, [&known](std::string_view option) { return takesValue(known, option); });
+    QStringList reordered{arguments.value(0)};
+    for (const std::string &argument : ordered)
+        reordered << QString::fromStdString(argument);
+
+    if (!parser.parse(reordered))
+        return usageError(name, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        printTo(stdout, parser.helpText() + "\n" + Epilogue);
+        return ExitOk;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < spec->minArguments || positional.size() > spec->maxArguments) {
+        const QString expected =
+            syntax.isEmpty() ? QStringLiteral("no arguments") : syntax.join(u' ');
+        return usageError(
+            name,
+            QStringLiteral("expected %1, got %2 argument(s)").arg(expected).arg(positional.size()));
+    }
+
+    Invocation invocation{name, positional, parser, {}, parser.value(SerialOption)};
+    invocation.backend.simulate = parser.isSet(SimulateOption);
+    invocation.backend.wireLogPath = parser.value(WireLogOption).toStdString();
+    try {
+        return spec->run(invocation);
+    } catch (const BadInput &refused) {
+        printTo(stderr, "dds-ctl: " + name + ": " + QString::fromStdString(refused.what()) + "\n");
+        return ExitBadInput;
+    }
+}
+
+} // namespace dds::cli

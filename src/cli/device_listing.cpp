@@ -1,0 +1,76 @@
+#include "cli/device_listing.h"
+
+#include "protocol/report.h"
+
+#include <cstdio>
+
+namespace dds::cli {
+
+namespace {
+
+constexpr char32_t LastCodePoint = 0x10FFFF;
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+void appendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::string printable(const std::wstring &text) {
+    std::string out;
+    for (const wchar_t wide : text) {
+        const auto c = static_cast<char32_t>(wide);
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        if (isControl(c) || surrogate || c > LastCodePoint)
+            out.push_back('?');
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string versionText(std::uint16_t release) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Ver=%X.%X.%X.%X", (release >> 12) & 0xFU,
+                  (release >> 8) & 0xFU, (release >> 4) & 0xFU, release & 0xFU);
+    return buffer;
+}
+
+std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices) {
+    std::vector<std::string> lines;
+    for (const device::HidDeviceInfo &info : devices) {
+        if (info.attributes.VendorID != protocol::GeneratorVendorId ||
+            info.attributes.ProductID != protocol::GeneratorProductId)
+            continue;
+        const std::string serial = printable(info.serialNumber);
+        std::string path;
+        for (const char c : info.path) {
+            const auto byte = static_cast<unsigned char>(c);
+            path.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+        }
+        lines.push_back(path + "\t" + (serial.empty() ? "-" : serial) + "\t" +
+                        versionText(info.attributes.VersionNumber) + "\t" +
+                        printable(info.manufacturer) + "\t" + printable(info.product));
+    }
+    return lines;
+}
+
+} // namespace dds::cli

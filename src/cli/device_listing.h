@@ -1,0 +1,21 @@
+#pragma once
+
+#include "device/hid_backend.h"
+
+#include <string>
+#include <vector>
+
+namespace dds::cli {
+
+// What `list` prints: one line per attached generator (16c0:05df; other HID devices are left
+// out), tab-separated: path, serial ("-" if none), "Ver=a.b.c.d", manufacturer, product. The
+// strings come from the device, so control characters are shown as '?'.
+std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices);
+
+// "Ver=a.b.c.d": the four hexadecimal digits of the release number, most significant first.
+std::string versionText(std::uint16_t release);
+
+// A device string as UTF-8 for a terminal: control characters become '?'.
+std::string printable(const std::wstring &text);
+
+} // namespace dds::cli

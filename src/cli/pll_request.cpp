@@ -1,0 +1,70 @@
+#include "cli/pll_request.h"
+
+#include "cli/exit_codes.h"
+#include "cli/value_checks.h"
+#include "control/pll_page.h"
+
+#include <array>
+
+namespace dds::cli {
+
+namespace {
+
+constexpr int FirstMultiplier = 4;
+constexpr int LastMultiplier = 20;
+constexpr std::array<std::string_view, control::PumpItemCount> PumpItems{"75", "100", "125", "150"};
+constexpr std::array<std::string_view, 2> SampleClockItems{"400", "320"};
+const std::string MultiplierAllowed = "off or 4 to 20";
+const std::string PumpAllowed = "75, 100, 125 or 150 uA";
+const std::string SampleClockAllowed = "400 or 320 MHz";
+
+const std::string &required(const std::optional<std::string> &value, const std::string &name,
+                            const std::string &allowed) {
+    if (!value)
+        throw BadInput(name + " is required (allowed: " + allowed + ")");
+    return *value;
+}
+
+// The list item whose text is the number typed (in `unit`, which may be left out).
+template <std::size_t N>
+int listItem(const std::string &typed, const std::string &name, std::string_view unit,
+             const std::array<std::string_view, N> &items, const std::string &allowed) {
+    const Quantity quantity = splitUnit(typed);
+    if (quantity.unit.empty() || sameUnit(quantity.unit, unit)) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (quantity.number == items[i])
+                return static_cast<int>(i);
+        }
+    }
+    throw BadInput(name + " '" + typed + "' is not allowed (allowed: " + allowed + ")");
+}
+
+int multiplierItem(const std::string &typed) {
+    if (sameUnit(typed, "off"))
+        return 0;
+    const Quantity quantity = splitUnit(typed);
+    if ((quantity.unit.empty() || sameUnit(quantity.unit, "x")) &&
+        isWholeNumberText(quantity.number) && quantity.number.front() != '-' &&
+        quantity.number.size() <= 2) {
+        const int factor = std::stoi(quantity.number);
+        if (factor >= FirstMultiplier && factor <= LastMultiplier)
+            return factor - control::MultiplierItemOffset;
+    }
+    throw BadInput("--mult '" + typed + "' is not allowed (allowed: " + MultiplierAllowed + ")");
+}
+
+} // namespace
+
+std::vector<protocol::OutputReport> pllReports(const std::optional<std::string> &multiplier,
+                                               const std::optional<std::string> &pump,
+                                               const std::optional<std::string> &sampleClock) {
+    control::PllInputs inputs;
+    inputs.multiplierItem = multiplierItem(required(multiplier, "--mult", MultiplierAllowed));
+    inputs.pumpItem =
+        listItem(required(pump, "--pump", PumpAllowed), "--pump", "uA", PumpItems, PumpAllowed);
+    inputs.sampleClockItem = listItem(required(sampleClock, "--fs", SampleClockAllowed), "--fs",
+                                      "MHz", SampleClockItems, SampleClockAllowed);
+    return control::pllSet(inputs).reports;
+}
+
+} // namespace dds::cli

@@ -1,0 +1,124 @@
+#include "cli/serve_command.h"
+
+#include "cli/command_support.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt_notifier.h"
+#include "cli/serve_instrument.h"
+#include "scpi/server/scpi_server.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <charconv>
+#include <chrono>
+#include <memory>
+
+namespace dds::cli {
+
+namespace {
+
+const QString PortOption = QStringLiteral("port");
+const QString ListenOption = QStringLiteral("listen");
+
+quint16 portOf(const std::optional<std::string> &typed) {
+    if (!typed)
+        return scpi::DefaultPort;
+    unsigned value = 0;
+    const char *end = typed->data() + typed->size();
+    const auto [stop, ec] = std::from_chars(typed->data(), end, value);
+    if (typed->empty() || ec != std::errc{} || stop != end || value > 65535)
+        throw BadInput("port '" + *typed + "' is not a port number (allowed: 0 to 65535)");
+    return static_cast<quint16>(value);
+}
+
+QHostAddress addressOf(const std::optional<std::string> &typed) {
+    if (!typed)
+        return QHostAddress(QHostAddress::LocalHost);
+    QHostAddress address;
+    if (!address.setAddress(QString::fromStdString(*typed)))
+        throw BadInput("listen address '" + *typed +
+                       "' is not an IP address (e.g. 127.0.0.1, 0.0.0.0, ::1)");
+    return address;
+}
+
+} // namespace
+
+int runServe(const Invocation &invocation) {
+    const quint16 port = portOf(invocation.value(PortOption));
+    const QHostAddress address = addressOf(invocation.value(ListenOption));
+
+    int exitCode = ExitOk;
+    const std::unique_ptr<GeneratorSession> session = openSession(invocation, &exitCode);
+    if (!session)
+        return exitCode;
+
+    ServeInstrument instrument(*session, invocation.serial);
+    QObject::connect(&instrument, &ServeInstrument::generatorLost, [&] {
+        complain(QStringLiteral("the generator was removed; waiting for it to come back"));
+    });
+    QObject::connect(&instrument, &ServeInstrument::generatorFound, [&] {
+        complain(QStringLiteral("generator %1 is back").arg(session->name()));
+    });
+    // Ctrl-C is a clean stop from the moment a client may know the port.
+    InterruptNotifier interrupt;
+    QObject::connect(&interrupt, &InterruptNotifier::interrupted,
+                     [] { QCoreApplication::exit(ExitOk); });
+    auto server = std::make_unique<scpi::ScpiServer>(
+        instrument, QCoreApplication::applicationVersion().toStdString());
+    if (!server->listen(address, port)) {
+        complain(QStringLiteral("cannot listen on %1 port %2: %3")
+                     .arg(address.toString())
+                     .arg(port)
+                     .arg(server->errorString()));
+        return ExitBadInput;
+    }
+    complain(QStringLiteral("SCPI server on %1 port %2 for generator %3; Ctrl-C ends it")
+                 .arg(address.toString())
+                 .arg(server->port())
+                 .arg(session->name()));
+    if (!address.isLoopback())
+        complain(QStringLiteral("listening beyond this computer: anyone who can reach port %1 "
+                                "can drive the generator")
+                     .arg(server->port()));
+
+    QCoreApplication::exec();
+    // No client after the stop, no point; what the clients sent is still written.
+    server.reset();
+    instrument.stopSweep();
+    return finishWhenWritten(*session);
+}
+
+CommandSpec serveCommand() {
+    const scpi::ServerLimits limits;
+    return {
+        QStringLiteral("serve"),
+        QStringLiteral("Serve SCPI over TCP for remote control (PyVISA, LabVIEW, nc)."),
+        QStringLiteral(
+            "Runs a SCPI server on a raw TCP socket until Ctrl-C: one command line per message, "
+            "terminated by a newline, as PyVISA's TCPIP::HOST::PORT::SOCKET resource speaks it. "
+            "The commands are those of README's SCPI table (*IDN?, FREQ, POW, SYST:ERR?, ...). "
+            "It listens on the loopback address only unless --listen names another. At most "
+            "%1 clients at once; a line may be %2 bytes long; a client that leaves a line "
+            "unfinished for %3 s is dropped. Example: dds-ctl serve --simulate --port 5025")
+            .arg(limits.maxClients)
+            .arg(limits.maxLine)
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(limits.partialLineTimeout)
+                     .count()),
+        {},
+        0,
+        0,
+        {
+            {PortOption,
+             QStringLiteral("TCP port (default 5025; 0: any free port, as told on "
+                            "stderr)."),
+             QStringLiteral("N")},
+            {ListenOption,
+             QStringLiteral("Address to listen on (default 127.0.0.1). Another address lets "
+                            "other computers drive the generator."),
+             QStringLiteral("ADDR")},
+        },
+        runServe,
+    };
+}
+
+} // namespace dds::cli

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "scpi/client_status.h"
+#include "scpi/dispatcher.h"
+#include "scpi/program_message.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dds::scpi {
+
+// One client of the server: its error queue and status registers, and the message it is
+// running. Messages run one at a time, in the order received. *OPC?, *OPC and *WAI hold the
+// rest of their message (and the client's later messages) until every report submitted so
+// far has been written; the front end then feeds nothing while busy() and resumes on idle.
+// A message that sent reports holds the next one the same way, so a client can never queue
+// more for the generator than it takes: it is slowed to the generator's pace instead.
+class ClientSession {
+public:
+    // Sends one response message, terminator included.
+    using Output = std::function<void(const std::string &response)>;
+
+    ClientSession(Dispatcher &dispatcher, Output output);
+    ~ClientSession();
+    ClientSession(const ClientSession &) = delete;
+    ClientSession &operator=(const ClientSession &) = delete;
+
+    // Runs one message (a line without its terminator), or keeps it until the wait under
+    // way has ended.
+    void receive(std::string_view message);
+    // An error found outside the parser (a line too long, a response thrown away).
+    void raise(Error error) { status_.raise(std::move(error)); }
+    // Waiting for reports to be written; the rest of the message runs once they are.
+    bool busy() const { return waiting_; }
+    // Called when a wait ends and the message has run to its end.
+    std::function<void()> onIdle;
+
+    const ClientStatus &status() const { return status_; }
+
+private:
+    void runPending();
+    // Runs the units of the message until one waits or the message ends.
+    void step();
+    void finishMessage();
+    void waitForWrites();
+    void writesDone();
+
+    Dispatcher &dispatcher_;
+    Output output_;
+    ClientStatus status_;
+
+    std::deque<std::string> pending_;
+    // The message being run.
+    bool inMessage_ = false;
+    std::vector<ProgramUnit> units_;
+    std::size_t next_ = 0;
+    std::optional<Error> parseError_;
+    std::vector<std::string> responses_;
+    bool messageSent_ = false;
+
+    bool waiting_ = false;
+    bool running_ = false; // inside runPending(): a wait that ends at once is picked up there
+    Outcome held_;         // what the wait holds back
+    // Tells a late notice of written reports that this session has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace dds::scpi

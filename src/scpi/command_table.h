@@ -1,0 +1,83 @@
+#pragma once
+
+#include "scpi/program_message.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace dds::scpi {
+
+enum class Command {
+    // IEEE 488.2 common commands.
+    Cls,
+    Ese,
+    Esr,
+    Idn,
+    Opc,
+    Rst,
+    Sre,
+    Stb,
+    Tst,
+    Wai,
+    // SYSTem.
+    SystemError,
+    SystemErrorCount,
+    SystemVersion,
+    SystemRemote,
+    SystemLocal,
+    SystemStatus,
+    // Manual settings page.
+    Frequency,
+    Power,
+    ClockSource,
+    // Power correction page.
+    CorrectionState,
+    CorrectionData,
+    // Presets page.
+    Preset,
+    PresetData,
+    // PLL settings page.
+    PllMultiplier,
+    PllPump,
+    PllSampleClock,
+    // Sweep page.
+    SweepStart,
+    SweepStop,
+    SweepStep,
+    SweepDwell,
+    SweepPower,
+    SweepState,
+    Initiate,
+    Abort,
+};
+
+// The commands up to SystemStatus belong to no page: the common commands and SYSTem.
+constexpr bool isPageCommand(Command command) {
+    return command > Command::SystemStatus;
+}
+
+// Which forms of a command exist.
+enum class Forms { Set, Query, Both };
+
+struct CommandEntry {
+    // Header in the standard's notation: long form with the short form in upper case,
+    // optional nodes in brackets, '#' after a node that takes a numeric suffix.
+    std::string_view pattern;
+    Command command;
+    Forms forms;
+};
+
+std::span<const CommandEntry> commandTable();
+
+struct CommandMatch {
+    Command command;
+    // The numeric suffix of the node that takes one; 1 when it was left out.
+    int suffix = 1;
+};
+
+// The command a unit's header names, in the form it is used (set or query); nothing when
+// the header is undefined, or names a command without that form.
+std::optional<CommandMatch> findCommand(const ProgramUnit &unit);
+
+} // namespace dds::scpi

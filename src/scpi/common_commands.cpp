@@ -1,0 +1,143 @@
+#include "scpi/dispatcher.h"
+#include "scpi/response_text.h"
+
+#include <string>
+
+namespace dds::scpi {
+
+namespace {
+
+// The SCPI version this command set follows.
+constexpr std::string_view ScpiVersion = "1999.0";
+// Identity: maker and model; the serial when no generator is held.
+constexpr std::string_view OwnMaker = "dds-panel";
+constexpr std::string_view OwnModel = "DDS generator";
+constexpr std::string_view NoSerial = "0";
+
+constexpr int MaxRegister = 255;
+
+// A field of *IDN?: printable, and free of the separators of the response.
+std::string identityField(std::string_view text, std::string_view fallback) {
+    std::string field;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        field += (byte < 0x20 || byte >= 0x7F || c == ',' || c == ';') ? ' ' : c;
+    }
+    if (field.find_first_not_of(' ') == std::string::npos)
+        return std::string(fallback);
+    return field;
+}
+
+} // namespace
+
+// The server is the instrument a client sees: its own maker and model, with the serial
+// of the generator it holds.
+std::string Dispatcher::identity() const {
+    const auto held = instrument_.heldGenerator();
+    const std::string serial = held ? identityField(held->serial, NoSerial) : std::string(NoSerial);
+    return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," + version_;
+}
+
+// Every field of the last status report: frequency (Hz), power (dBm), power (µW), clock
+// source, control mode, PLL active, charge-pump current (µA), correction active, power
+// supply attached, acknowledge bit.
+std::string Dispatcher::statusText(ClientStatus &client) const {
+    const auto status = reading(client);
+    if (!status)
+        return {};
+    return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
+           std::to_string(status->powerMicrowatts) + "," + (status->externalClock ? "EXT" : "INT") +
+           "," + (status->frontPanelControl ? "PAN" : "SOFT") + "," + flagText(status->pllActive) +
+           "," + std::to_string(PumpMicroamps[status->chargePumpIndex & 3]) + "," +
+           flagText(status->correctionActive) + "," + flagText(status->powerSupplyAttached) + "," +
+           flagText(status->ackBit);
+}
+
+Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, ClientStatus &client) {
+    Outcome outcome;
+    // *ESE and *SRE take their value; every other command and query takes nothing.
+    const bool takesValue = !query && (command == Command::Ese || command == Command::Sre);
+    if (!args.expect(takesValue ? 1 : 0))
+        return outcome;
+    const auto setRegister = [&](std::uint8_t &target) {
+        const auto value = args.integer(0);
+        if (!value)
+            return;
+        if (*value < 0 || *value > MaxRegister)
+            client.raise({error::DataOutOfRange, std::to_string(*value) + " not in 0 to 255"});
+        else
+            target = static_cast<std::uint8_t>(*value);
+    };
+    switch (command) {
+    case Command::Cls:
+        client.errors.clear();
+        client.eventStatus = 0;
+        break;
+    case Command::Ese:
+        if (query)
+            outcome.response = std::to_string(client.eventEnable);
+        else
+            setRegister(client.eventEnable);
+        break;
+    case Command::Esr:
+        outcome.response = std::to_string(client.eventStatus);
+        client.eventStatus = 0;
+        break;
+    case Command::Idn:
+        outcome.response = identity();
+        break;
+    case Command::Opc:
+        outcome.waitForWrites = true;
+        if (query)
+            outcome.response = "1";
+        else
+            outcome.setsOperationComplete = true;
+        break;
+    case Command::Rst:
+        // Back to the window's initial settings; nothing is sent until the next set.
+        instrument_.stopSweep();
+        pages_ = PageSettings{};
+        break;
+    case Command::Sre:
+        if (query)
+            outcome.response = std::to_string(client.serviceEnable);
+        else
+            setRegister(client.serviceEnable);
+        break;
+    case Command::Stb:
+        outcome.response = std::to_string(client.statusByte());
+        break;
+    case Command::Tst:
+        outcome.response = "0";
+        break;
+    case Command::Wai:
+        outcome.waitForWrites = true;
+        break;
+    case Command::SystemError:
+        outcome.response = errorResponse(client.errors.pop());
+        break;
+    case Command::SystemErrorCount:
+        outcome.response = std::to_string(client.errors.size());
+        break;
+    case Command::SystemVersion:
+        outcome.response = std::string(ScpiVersion);
+        break;
+    case Command::SystemRemote:
+    case Command::SystemLocal: {
+        control::ManualInputs inputs = pages_.manual;
+        inputs.controlItem =
+            command == Command::SystemRemote ? control::SoftwareControl : FrontPanelControlItem;
+        manual(inputs, {.control = true}, client);
+        break;
+    }
+    case Command::SystemStatus:
+        if (auto text = statusText(client); !text.empty())
+            outcome.response = std::move(text);
+        break;
+    default:
+        break;
+    }
+    return outcome;
+}
+
+} // namespace dds::scpi

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "scpi/arguments.h"
+#include "scpi/client_status.h"
+#include "scpi/command_table.h"
+#include "scpi/instrument.h"
+#include "scpi/page_settings.h"
+#include "scpi/program_message.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dds::scpi {
+
+// What running one unit asks of the client's session.
+struct Outcome {
+    // The response and the operation-complete bit wait until every report submitted so far
+    // has been written (*OPC?, *OPC, *WAI).
+    bool waitForWrites = false;
+    std::optional<std::string> response;
+    bool setsOperationComplete = false;
+    // A command error was raised: the rest of the message is not run.
+    bool endsMessage = false;
+    // Reports were submitted to the generator.
+    bool sent = false;
+};
+
+// Runs the commands of every client of one server on the instrument they share. A set
+// checks its values with the page's own rules and refuses, with an error and nothing sent,
+// any value the page would replace by its fallback; otherwise it sends the page's whole
+// Set, built by the page's function in control/, so the bytes are the window's.
+class Dispatcher {
+public:
+    Dispatcher(Instrument &instrument, std::string version);
+
+    Outcome run(const ProgramUnit &unit, const CommandMatch &match, ClientStatus &client);
+
+    Instrument &instrument() { return instrument_; }
+    const PageSettings &pages() const { return pages_; }
+
+private:
+    // Common commands and SYSTem (common_commands.cpp).
+    Outcome runCommon(Command command, bool query, Arguments &args, ClientStatus &client);
+    std::string identity() const;
+    std::string statusText(ClientStatus &client) const;
+
+    // The pages (page_commands.cpp); each returns nothing, having raised its errors.
+    void manual(control::ManualInputs inputs, ManualGiven changed, ClientStatus &client);
+    void presets(const control::PresetsInputs &inputs, ClientStatus &client);
+    void correction(const control::CorrectionInputs &inputs, ClientStatus &client);
+    void pll(const control::PllInputs &inputs, ClientStatus &client);
+    void sweepSetting(control::SweepInputs inputs, ClientStatus &client);
+    void startSweep(ClientStatus &client);
+    std::optional<std::string> runPageCommand(const CommandMatch &match, bool query,
+                                              Arguments &args, ClientStatus &client);
+    std::optional<std::string> pageQuery(const CommandMatch &match, ClientStatus &client);
+
+    void submit(Page page, const std::vector<protocol::OutputReport> &reports);
+    // -241 when no generator is held.
+    bool requireGenerator(ClientStatus &client);
+    // The last status report; -241 or -230 when there is none.
+    std::optional<protocol::StatusReading> reading(ClientStatus &client) const;
+
+    Instrument &instrument_;
+    std::string version_;
+    PageSettings pages_;
+    std::uint64_t submissions_ = 0;
+};
+
+} // namespace dds::scpi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "control/sweep_page.h"
+#include "protocol/report.h"
+#include "protocol/report_codec.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dds::scpi {
+
+struct GeneratorIdentity {
+    std::string serial; // empty when the generator has none
+};
+
+// The pages whose Set a command stands for.
+enum class Page { Manual, Presets, Correction, Pll };
+
+// A page's Set also restarts the status poll and stops a running sweep, as the Set buttons
+// of these pages do; the PLL page's Set leaves both alone.
+constexpr bool setStopsSweep(Page page) {
+    return page != Page::Pll;
+}
+
+// What the server drives: a front end with its held generator (the window, or the
+// command line's session). Called on one thread, the front end's.
+class Instrument {
+public:
+    virtual ~Instrument() = default;
+
+    // The generator held now; nothing when none is.
+    virtual std::optional<GeneratorIdentity> heldGenerator() const = 0;
+    // What the held generator last reported; nothing before its first status report.
+    virtual std::optional<protocol::StatusReading> lastStatus() const = 0;
+
+    // A page's Set: its reports, in order, to the held generator (see setStopsSweep).
+    virtual void submit(Page page, const std::vector<protocol::OutputReport> &reports) = 0;
+
+    // Starts the sweep with inputs that passed the page's checks, or restarts a running
+    // one at its start; false when the front end cannot start one now.
+    virtual bool startSweep(const control::SweepInputs &inputs) = 0;
+    virtual void stopSweep() = 0;
+    virtual bool sweepRunning() const = 0;
+
+    // Calls done once every report submitted so far has been written or dropped (the
+    // generator went away); at once when nothing is waiting.
+    virtual void whenWritten(std::function<void()> done) = 0;
+};
+
+} // namespace dds::scpi

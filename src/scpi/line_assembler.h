@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dds::scpi {
+
+// Cuts a client's byte stream into messages at '\n' (a '\r' before it is dropped too). A
+// line longer than the limit is not kept: it is reported once, as an overrun, and its bytes
+// are dropped up to its '\n', so a client cannot make the server hold more than the limit.
+class LineAssembler {
+public:
+    explicit LineAssembler(std::size_t maxLine) : maxLine_(maxLine) {}
+
+    struct Item {
+        enum class Kind { Line, Overrun };
+        Kind kind = Kind::Line;
+        std::string text; // Line only
+    };
+
+    void append(std::string_view bytes) { buffer_.append(bytes); }
+    // The next whole line or overrun; nothing until more bytes come.
+    std::optional<Item> next();
+    // Bytes of an unfinished line are held, or an overlong one is being dropped.
+    bool hasPartial() const { return !buffer_.empty() || dropping_; }
+
+private:
+    std::size_t maxLine_;
+    std::string buffer_;
+    std::size_t scanned_ = 0; // no '\n' before this offset
+    bool dropping_ = false;
+};
+
+} // namespace dds::scpi

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "scpi/dispatcher.h"
+#include "scpi/instrument.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <set>
+#include <string>
+
+class QTcpServer;
+
+namespace dds::scpi {
+
+// SCPI's raw-socket port by convention.
+inline constexpr quint16 DefaultPort = 5025;
+
+struct ServerLimits {
+    int maxClients = 4;
+    // A longer line is refused with -363 and dropped up to its end.
+    std::size_t maxLine = 4096;
+    // A client that holds an unfinished line this long is dropped.
+    std::chrono::milliseconds partialLineTimeout{10'000};
+    // Responses a client has not read beyond this are thrown away (-410).
+    qint64 maxUnsentResponses = 64 * 1024;
+};
+
+// The SCPI server on TCP: one line per message, each client with its own error queue and
+// status registers, all of them on one instrument. Main thread only.
+class ScpiServer : public QObject {
+    Q_OBJECT
+public:
+    ScpiServer(Instrument &instrument, std::string version, ServerLimits limits = {},
+               QObject *parent = nullptr);
+    ~ScpiServer() override;
+
+    // Listens on the address and port (0: any free port); false with errorString() when
+    // they cannot be had.
+    bool listen(const QHostAddress &address, quint16 port);
+    quint16 port() const;
+    QString errorString() const;
+    int clientCount() const;
+
+signals:
+    void clientCountChanged(int count);
+
+private:
+    class Client;
+    void acceptClients();
+
+    Dispatcher dispatcher_;
+    ServerLimits limits_;
+    QTcpServer *tcp_;
+    std::set<Client *> clients_;
+};
+
+} // namespace dds::scpi

@@ -1,0 +1,92 @@
+// What dds-ctl prints: status texts and JSON, the list of generators.
+
+#include "cli/device_listing.h"
+#include "cli/status_output.h"
+#include "support/control_cases.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using control_cases::report;
+
+TEST(StatusOutput, StatusPageWords) {
+    EXPECT_EQ(dds::cli::statusLines(report("00 00 E8 76 48 17 10 27 D3")),
+              (std::vector<std::string>{
+                  "Frequency: 100.0000000 MHz",
+                  "Output power: 10.00 dBm",
+                  "External clock source",
+                  "Software-controlled",
+                  "PLL active",
+                  "Charge pump current: 125 uA",
+                  "Power correction active",
+                  "Power supply attached",
+              }));
+    EXPECT_EQ(dds::cli::statusLines(report("00 00 00 00 00 00 00 00 00")),
+              (std::vector<std::string>{
+                  "Frequency: 0.0000000 MHz",
+                  "Output power: --- dBm",
+                  "Internal 10 MHz clock source",
+                  "Software-controlled",
+                  "PLL inactive",
+                  "Charge pump current: ---",
+                  "Power correction inactive",
+                  "Attach power source",
+              }));
+}
+
+TEST(StatusOutput, OneLineForWatching) {
+    const auto status = report("00 00 DD 0E E9 02 5A 0C 6A");
+    EXPECT_EQ(dds::cli::statusLine(status, ""),
+              "Frequency: 12.5000000 MHz; Output power: 5.00 dBm; Internal 10 MHz clock source; "
+              "Front panel-controlled; PLL inactive; Charge pump current: ---; Power correction "
+              "inactive; Power supply attached");
+    EXPECT_EQ(dds::cli::statusLine(status, "OK").substr(dds::cli::statusLine(status, "").size()),
+              "; OK");
+}
+
+TEST(StatusOutput, JsonNumbers) {
+    EXPECT_EQ(dds::cli::statusJson(report("00 00 E8 76 48 17 10 27 D3")),
+              "{\"frequency_mHz\":100000000000,\"power_uW\":10000,\"power_dBm\":10.00,"
+              "\"flags\":211,\"external_clock\":true,\"power_supply\":true,\"ack\":false,"
+              "\"front_panel\":false,\"pll_active\":true,\"charge_pump_uA\":125,"
+              "\"correction_active\":true}");
+    EXPECT_EQ(dds::cli::statusJson(report("00 FF FF FF FF FF 03 00 FC")),
+              "{\"frequency_mHz\":1099511627775,\"power_uW\":3,\"power_dBm\":-25.23,"
+              "\"flags\":252,\"external_clock\":false,\"power_supply\":false,\"ack\":true,"
+              "\"front_panel\":true,\"pll_active\":true,\"charge_pump_uA\":150,"
+              "\"correction_active\":true}");
+    EXPECT_NE(dds::cli::statusJson(report("00 00 00 00 00 00 00 00 00"))
+                  .find("\"power_uW\":0,\"power_dBm\":null,"),
+              std::string::npos);
+}
+
+dds::device::HidDeviceInfo deviceInfo(std::string path, std::uint16_t vendor, std::uint16_t product,
+                                      std::wstring serial, std::uint16_t release,
+                                      std::wstring manufacturer, std::wstring name) {
+    return {std::move(path),
+            {vendor, product, release},
+            std::move(serial),
+            std::move(manufacturer),
+            std::move(name)};
+}
+
+TEST(DeviceListing, GeneratorsOnlyWithTheirStrings) {
+    const std::vector<dds::device::HidDeviceInfo> devices = {
+        deviceInfo("/dev/hidraw0", 0x046D, 0xC52B, L"", 0x1201, L"Logitech", L"Receiver"),
+        deviceInfo("/dev/hidraw1", 0x16C0, 0x05DF, L"A1B2", 0x0100, L"maker.example",
+                   L"DDS generator"),
+        deviceInfo("/dev/hidraw2", 0x16C0, 0x05DC, L"X", 0x0100, L"near", L"miss"),
+        deviceInfo("/dev/hidraw3", 0x16C0, 0x05DF, L"", 0xABCD, L"www.dcttech.com", L"USBRelay2"),
+        deviceInfo("/dev/hidraw4", 0x16C0, 0x05DF, L"S\x1b[2J\n\tN", 0x1234, L"Caf\u00e9",
+                   L"\u65e5\u672c"),
+    };
+    EXPECT_EQ(dds::cli::generatorLines(devices),
+              (std::vector<std::string>{
+                  "/dev/hidraw1\tA1B2\tVer=0.1.0.0\tmaker.example\tDDS generator",
+                  "/dev/hidraw3\t-\tVer=A.B.C.D\twww.dcttech.com\tUSBRelay2",
+                  "/dev/hidraw4\tS?[2J??N\tVer=1.2.3.4\tCaf\xc3\xa9\t\xe6\x97\xa5\xe6\x9c\xac",
+              }));
+}
+
+} // namespace

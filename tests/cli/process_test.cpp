@@ -1,0 +1,517 @@
+// The built dds-ctl, run as a user runs it, on its simulated generator: what reaches the
+// wire (read from --wire-log), what it prints, and its exit code.
+
+#include "support/control_cases.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace control_cases;
+
+constexpr int ExitOk = 0, ExitNoGenerator = 1, ExitBadInput = 2;
+const QString StatusRequest = QStringLiteral("00 00 00 00 00 00 00 00 00");
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QStringList wire; // "> 00 20 …" and "< 00 00 …", without times and notes
+};
+
+// One user's environment: a runtime directory (for the generator locks) and wire logs of its
+// own, so that tests running side by side never meet.
+class DdsCtl {
+public:
+    DdsCtl() {
+        runtime_ = dir_.path() + "/runtime";
+        QDir().mkdir(runtime_);
+        QFile::setPermissions(runtime_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+    }
+
+    QString path(const QString &name) const { return dir_.path() + "/" + name; }
+
+    // dds-ctl --simulate --wire-log FILE arguments…, not yet waited for.
+    std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &log,
+                                    const QStringList &environment = {}) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+        for (const QString &setting : environment)
+            env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(DDS_CTL_PATH),
+                       QStringList{"--simulate", "--wire-log", log} + arguments);
+        EXPECT_TRUE(process->waitForStarted());
+        return process;
+    }
+
+    Outcome finish(QProcess &process, const QString &log, int timeoutMs = 30'000) {
+        EXPECT_TRUE(process.waitForFinished(timeoutMs)) << "still running";
+        Outcome run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        run.wire = wire(log);
+        return run;
+    }
+
+    Outcome run(const QStringList &arguments, const QStringList &environment = {},
+                const QByteArray &input = {}) {
+        const QString log = path(QStringLiteral("wire-%1.log").arg(++runs_));
+        const auto process = start(arguments, log, environment);
+        if (!input.isEmpty())
+            process->write(input);
+        process->closeWriteChannel();
+        return finish(*process, log);
+    }
+
+    static QStringList wire(const QString &log) {
+        QFile file(log);
+        QStringList lines;
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            const QString body = line.section(' ', 1);
+            if (body.startsWith('>') || body.startsWith('<'))
+                lines << body;
+        }
+        return lines;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString runtime_;
+    int runs_ = 0;
+};
+
+// The reports written, status requests left out.
+QStringList sent(const Outcome &run) {
+    QStringList reports;
+    for (const QString &line : run.wire) {
+        if (line.startsWith('>') && line.mid(2) != StatusRequest)
+            reports << line.mid(2);
+    }
+    return reports;
+}
+
+QStringList expected(const Reports &reports) {
+    QStringList lines;
+    for (const auto &r : reports)
+        lines << QString::fromStdString(hex(r));
+    return lines;
+}
+
+QStringList q(const std::vector<std::string> &values) {
+    QStringList list;
+    for (const std::string &value : values)
+        list << QString::fromStdString(value);
+    return list;
+}
+
+struct Row {
+    std::string name;
+    QStringList arguments;
+    Reports reports;
+    // Sweep points: a point still waiting when the next one comes is replaced by it, as in
+    // the window, so on a busy machine some may be skipped; the rest keep their order.
+    bool pointsMaySkip = false;
+};
+
+// Whether `part` is `whole` with some elements left out, and shares its first and last.
+bool keepsOrderAndEnds(const QStringList &part, const QStringList &whole) {
+    if (part.isEmpty() || whole.isEmpty() || part.first() != whole.first() ||
+        part.last() != whole.last())
+        return false;
+    qsizetype next = 0;
+    for (const QString &item : part) {
+        while (next < whole.size() && whole[next] != item)
+            ++next;
+        if (next++ >= whole.size())
+            return false;
+    }
+    return true;
+}
+
+// Every row of the window's case tables that the window takes as typed, as dds-ctl
+// arguments; negative powers go in as typed ("-25").
+std::vector<Row> windowRows() {
+    std::vector<Row> rows;
+    const char *units[] = {"Hz", "kHz", "MHz"};
+    for (const ManualCase &c : manualCases()) {
+        if (c.frequencyAfter != c.inputs.frequency || c.powerAfter != c.inputs.power)
+            continue;
+        const int unit = c.inputs.unitItem >= 0 ? c.inputs.unitItem : UnitHz;
+        rows.push_back({std::string("set: ") + c.name,
+                        {"set", QString::fromStdString(c.inputs.frequency) + units[unit],
+                         QString::fromStdString(c.inputs.power), "--clock",
+                         c.inputs.clockSourceItem == External ? "external" : "internal",
+                         "--control", c.inputs.controlItem == FrontPanel ? "panel" : "software"},
+                        c.reports});
+    }
+    for (const SweepCase &c : sweepCases()) {
+        const auto &in = c.inputs;
+        const auto &after = c.textsAfter;
+        if (in.time != after.time || in.power != after.power || in.start != after.start ||
+            in.step != after.step || in.stop != after.stop)
+            continue;
+        rows.push_back(
+            {std::string("sweep: ") + c.name,
+             QStringList{"sweep"} + q({in.start, in.step, in.stop}) +
+                 QStringList{"--interval", "10", "--power", QString::fromStdString(in.power),
+                             "--count", QString::number(c.millihertz.size())},
+             sweepReports(c)});
+    }
+    for (const PresetsCase &c : presetsCases()) {
+        QStringList arguments{"presets"};
+        bool accepted = true;
+        for (std::size_t n = 0; n < c.textsAfter.size(); ++n) {
+            accepted = accepted && c.textsAfter[n].frequency == c.inputs.presets[n].frequency &&
+                       c.textsAfter[n].power == c.inputs.presets[n].power;
+            arguments << q({c.inputs.presets[n].frequency, c.inputs.presets[n].power});
+        }
+        if (accepted)
+            rows.push_back({std::string("presets: ") + c.name, arguments, presetsReports(c)});
+    }
+    for (const CorrectionCase &c : correctionCases()) {
+        if (c.textsAfter != c.inputs.values || c.error)
+            continue;
+        QStringList arguments =
+            QStringList{"correction"} + q({c.inputs.values.begin(), c.inputs.values.end()});
+        if (!c.inputs.correctionOn)
+            arguments << "--off";
+        rows.push_back({std::string("correction: ") + c.name, arguments, correctionReports(c)});
+    }
+    const char *pumps[] = {"75", "100", "125", "150"};
+    for (const PllCase &c : pllCases()) {
+        const auto &in = c.inputs;
+        if (in.multiplierItem < 0 || in.multiplierItem > 17 || in.pumpItem < 0 || in.pumpItem > 3)
+            continue;
+        rows.push_back(
+            {std::string("pll: ") + c.name,
+             {"pll", "--mult",
+              in.multiplierItem == 0 ? QStringLiteral("off")
+                                     : QString::number(in.multiplierItem + 3),
+              "--pump", pumps[in.pumpItem], "--fs", in.sampleClockItem == 1 ? "320" : "400"},
+             {report(c.pll), report(c.sampleClock)}});
+    }
+    return rows;
+}
+
+TEST(DdsCtlProcess, SendsWhatTheWindowSends) {
+    DdsCtl ctl;
+    for (const Row &row : windowRows()) {
+        SCOPED_TRACE(row.name + ": " + row.arguments.join(' ').toStdString());
+        const Outcome run = ctl.run(row.arguments);
+        EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+        EXPECT_EQ(run.err, "");
+        if (row.pointsMaySkip)
+            EXPECT_TRUE(keepsOrderAndEnds(sent(run), expected(row.reports)))
+                << sent(run).join('\n').toStdString();
+        else
+            EXPECT_EQ(sent(run), expected(row.reports));
+    }
+}
+
+struct Refusal {
+    QStringList arguments;
+    QString err;
+};
+
+// Exit code 2, one line naming the value and what is allowed, and nothing on the wire.
+TEST(DdsCtlProcess, RefusesBadInputAndSendsNothing) {
+    DdsCtl ctl;
+    const QString table12 = "8000 6800 6800 7100 7500 7900 8100 8500 9000 9200 9400 ";
+    const QString missing = ctl.path("missing.csv");
+    const Refusal cases[] = {
+        {{"set", "250MHz"},
+         "dds-ctl: set: frequency '250MHz' is out of range (allowed: 1 to 200 MHz)\n"},
+        {{"set", "12.5MHz", "-30dBm"},
+         "dds-ctl: set: power '-30dBm' is out of range (allowed: -25 to 10 dBm)\n"},
+        {{"set", "-12.5"},
+         "dds-ctl: set: frequency '-12.5' is out of range (allowed: 1 to 200 "
+         "MHz)\n"},
+        {{"set", "12.5", "-10", "--clock", "both"},
+         "dds-ctl: set: --clock 'both' is not internal or external\n"},
+        {{"sweep", "1", "1", "150", "--interval", "5", "--power", "0"},
+         "dds-ctl: sweep: --interval '5' is out of range (allowed: 10 to 60000 ms)\n"},
+        {{"presets", "10", "0", "20", "0", "30", "11", "40", "0"},
+         "dds-ctl: presets: preset 3 power '11' is out of range (allowed: -25 to 10 dBm)\n"},
+        {QStringList{"correction"} + (table12 + "10001").split(' '),
+         "dds-ctl: correction: value for 120 MHz '10001' is out of range (allowed: 0 to 10000 "
+         "uW)\n"},
+        {{"correction", "--csv", missing},
+         "dds-ctl: correction: cannot read " + missing + ": No such file or directory\n"},
+        {{"pll", "--mult", "3", "--pump", "150", "--fs", "400"},
+         "dds-ctl: pll: --mult '3' is not allowed (allowed: off or 4 to 20)\n"},
+        {{"presets", "10", "0", "20", "0", "30", "0", "40"},
+         "dds-ctl: presets: expected F1 P1 F2 P2 F3 P3 F4 P4, got 7 argument(s)\n"
+         "Try 'dds-ctl presets --help' for more information.\n"},
+        {{"set", "100", "--bogus"},
+         "dds-ctl: set: Unknown option 'bogus'.\nTry 'dds-ctl set --help' for more "
+         "information.\n"},
+        {{"frobnicate"},
+         "dds-ctl: unknown command 'frobnicate'\nTry 'dds-ctl --help' for more information.\n"},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome run = ctl.run(c.arguments);
+        EXPECT_EQ(run.exitCode, ExitBadInput);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.wire, QStringList());
+    }
+}
+
+TEST(DdsCtlProcess, UnwritableWireLog) {
+    QProcess process;
+    process.start(QStringLiteral(DDS_CTL_PATH),
+                  {"--simulate", "--wire-log", "/nonexistent/wire.log", "status"});
+    ASSERT_TRUE(process.waitForFinished(10'000));
+    EXPECT_EQ(process.exitCode(), ExitBadInput);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "dds-ctl: cannot write the wire log /nonexistent/wire.log: No such file or "
+              "directory\n");
+}
+
+TEST(DdsCtlProcess, ListAndStatus) {
+    DdsCtl ctl;
+    const Outcome list = ctl.run({"list"});
+    EXPECT_EQ(list.exitCode, ExitOk);
+    EXPECT_EQ(list.out, "sim:1\tSIM-0001\tVer=0.1.0.0\tSimulated\tDDS generator (simulated)\n");
+
+    const Outcome status = ctl.run({"status"});
+    EXPECT_EQ(status.exitCode, ExitOk);
+    EXPECT_EQ(status.out, "Frequency: 100.0000000 MHz\nOutput power: 10.00 dBm\n"
+                          "Internal 10 MHz clock source\nSoftware-controlled\nPLL active\n"
+                          "Charge pump current: 150 uA\nPower correction active\n"
+                          "Power supply attached\n");
+    EXPECT_EQ(status.wire, (QStringList{"> " + StatusRequest, "< 00 00 E8 76 48 17 10 27 F2"}));
+
+    const Outcome json = ctl.run({"status", "--json"});
+    EXPECT_EQ(json.exitCode, ExitOk);
+    EXPECT_EQ(json.out, "{\"frequency_mHz\":100000000000,\"power_uW\":10000,\"power_dBm\":10.00,"
+                        "\"flags\":242,\"external_clock\":false,\"power_supply\":true,"
+                        "\"ack\":false,\"front_panel\":false,\"pll_active\":true,"
+                        "\"charge_pump_uA\":150,\"correction_active\":true}\n");
+}
+
+// Left out, power, clock and control stay as the generator reports them: the status is
+// asked first.
+TEST(DdsCtlProcess, SetKeepsWhatIsLeftOut) {
+    DdsCtl ctl;
+    const Outcome run = ctl.run({"set", "12.5MHz"});
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+    EXPECT_EQ(run.wire, (QStringList{"> " + StatusRequest, "< 00 00 E8 76 48 17 10 27 F2",
+                                     "> 00 32 00 00 00 00 00 00 00", "> 00 12 01 00 00 00 00 00 00",
+                                     "> 00 20 00 DD 0E E9 02 10 27"}));
+}
+
+TEST(DdsCtlProcess, NoGeneratorWithThatSerial) {
+    DdsCtl ctl;
+    const Outcome run = ctl.run({"--serial", "NOPE", "status"});
+    EXPECT_EQ(run.exitCode, ExitNoGenerator);
+    EXPECT_EQ(run.err, "dds-ctl: no generator with serial 'NOPE' (attached: SIM-0001)\n");
+    EXPECT_EQ(run.wire, QStringList());
+}
+
+bool waitForLine(const QString &log, const QString &prefix, int timeoutMs = 10'000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (const QString &line : DdsCtl::wire(log)) {
+            if (line.startsWith(prefix))
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Two programs, one generator: the second says who holds it and exits 1; once the first
+// has ended, the generator is free again. (Each --simulate run models the generator SIM-0001.)
+TEST(DdsCtlProcess, OneProgramPerGenerator) {
+    DdsCtl ctl;
+    const QString log = ctl.path("holder.log");
+    const auto holder =
+        ctl.start({"sweep", "1", "1", "150", "--interval", "50", "--power", "0"}, log);
+    ASSERT_TRUE(waitForLine(log, ">"));
+
+    const Outcome second =
+        ctl.run({"set", "10", "0", "--clock", "internal", "--control", "software"});
+    EXPECT_EQ(second.exitCode, ExitNoGenerator);
+    EXPECT_EQ(second.err,
+              QStringLiteral("dds-ctl: generator SIM-0001 is in use by dds-ctl (pid %1)\n")
+                  .arg(holder->processId()));
+    EXPECT_EQ(second.wire, QStringList());
+
+    ::kill(static_cast<pid_t>(holder->processId()), SIGINT);
+    EXPECT_EQ(ctl.finish(*holder, log).exitCode, ExitOk);
+    EXPECT_EQ(ctl.run({"status"}).exitCode, ExitOk);
+}
+
+// Ctrl-C is the sweep's Stop: a clean end with exit code 0, and what was sent are the page's
+// points from its start.
+TEST(DdsCtlProcess, CtrlCStopsTheSweep) {
+    DdsCtl ctl;
+    const QString log = ctl.path("sweep.log");
+    const auto sweep =
+        ctl.start({"sweep", "1", "0.5", "3", "--interval", "10", "--power", "-25"}, log);
+    ASSERT_TRUE(waitForLine(log, ">"));
+    QThread::msleep(200);
+    ::kill(static_cast<pid_t>(sweep->processId()), SIGINT);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome run = ctl.finish(*sweep, log, 5000);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(run.exitCode, ExitOk);
+    EXPECT_EQ(run.err, "");
+    const QStringList points = sent(run);
+    ASSERT_GE(points.size(), 3);
+    const QStringList cycle = expected({output(1 * MHz, 3), output(1'500'000'000, 3),
+                                        output(2 * MHz, 3), output(2'500'000'000, 3)});
+    EXPECT_EQ(points.first(), cycle.first());
+    for (const QString &point : points)
+        EXPECT_TRUE(cycle.contains(point)) << point.toStdString();
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).trimmed().endsWith("# close sim:1"));
+}
+
+TEST(DdsCtlProcess, SweepForAWhile) {
+    DdsCtl ctl;
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome run =
+        ctl.run({"sweep", "1", "1", "150", "--interval", "20", "--power", "0", "--for", "0.5s"});
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), 5000);
+    // 25 points at 20 ms; generous margins for a loaded machine.
+    EXPECT_GE(sent(run).size(), 5);
+    EXPECT_LE(sent(run).size(), 27);
+}
+
+TEST(DdsCtlProcess, WatchPrintsALinePerReport) {
+    DdsCtl ctl;
+    const QString log = ctl.path("watch.log");
+    const auto watch = ctl.start({"status", "--watch"}, log);
+    ASSERT_TRUE(waitForLine(log, "<"));
+    QThread::msleep(1200);
+    ::kill(static_cast<pid_t>(watch->processId()), SIGINT);
+    const Outcome run = ctl.finish(*watch, log, 5000);
+    EXPECT_EQ(run.exitCode, ExitOk);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_LE(lines.size(), 5);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.startsWith("Frequency: 100.0000000 MHz; Output power: 10.00 dBm; "))
+            << line.toStdString();
+    // One line per answer read.
+    EXPECT_EQ(lines.size(), run.wire.filter(QRegularExpression("^<")).size());
+}
+
+// Qt sets the user's locale; dds-ctl reads and writes numbers with '.' all the same.
+TEST(DdsCtlProcess, NumbersUseThePointInEveryLocale) {
+    DdsCtl ctl;
+    const QStringList german{"LC_ALL=de_DE.UTF-8"};
+    const Outcome set =
+        ctl.run({"set", "12.5MHz", "5", "--clock", "internal", "--control", "software"}, german);
+    EXPECT_EQ(set.exitCode, ExitOk);
+    EXPECT_EQ(sent(set).value(2), "00 20 00 DD 0E E9 02 5A 0C");
+    EXPECT_EQ(ctl.run({"set", "12,5"}, german).exitCode, ExitBadInput);
+    EXPECT_TRUE(ctl.run({"status"}, german)
+                    .out.startsWith("Frequency: 100.0000000 MHz\n"
+                                    "Output power: 10.00 dBm\n"));
+}
+
+TEST(DdsCtlProcess, CorrectionFromCsv) {
+    DdsCtl ctl;
+    QByteArray table = "MHz,uW\n";
+    for (int field = 1; field <= 12; ++field)
+        table += QByteArray::number(field * 10) + "," + QByteArray::number(field * 100) + "\n";
+    const Reports reports = [] {
+        Reports r;
+        for (int point = 0; point < 13; ++point)
+            r.push_back(dds::protocol::encodeCommand(static_cast<std::uint8_t>(37 + point), 0,
+                                                     (point == 0 ? 1 : point) * 100));
+        r.push_back(report(CorrectionOff));
+        return r;
+    }();
+
+    QFile file(ctl.path("table.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(table);
+    file.close();
+    const Outcome fromFile = ctl.run({"correction", "--csv", file.fileName(), "--off"});
+    EXPECT_EQ(fromFile.exitCode, ExitOk) << fromFile.err.toStdString();
+    EXPECT_EQ(sent(fromFile), expected(reports));
+
+    const Outcome fromStdin = ctl.run({"correction", "--off", "--csv", "-"}, {}, table);
+    EXPECT_EQ(fromStdin.exitCode, ExitOk) << fromStdin.err.toStdString();
+    EXPECT_EQ(sent(fromStdin), expected(reports));
+}
+
+TEST(DdsCtlProcess, HelpAndVersion) {
+    DdsCtl ctl;
+    const Outcome help = ctl.run({"--help"});
+    EXPECT_EQ(help.exitCode, ExitOk);
+    for (const char *command : {"list", "status", "set", "sweep", "presets", "correction", "pll"})
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(command))) << command;
+    const Outcome setHelp = ctl.run({"set", "--help"});
+    EXPECT_EQ(setHelp.exitCode, ExitOk);
+    EXPECT_TRUE(setHelp.out.contains("set FREQ [POWER]"));
+    const Outcome version = ctl.run({"--version"});
+    EXPECT_EQ(version.exitCode, ExitOk);
+    EXPECT_TRUE(version.out.startsWith("dds-ctl ")) << version.out.toStdString();
+    const Outcome nothing = ctl.run({});
+    EXPECT_EQ(nothing.exitCode, ExitBadInput);
+    EXPECT_TRUE(nothing.err.contains("Commands:"));
+}
+
+#ifdef DDS_PANEL_PATH
+// The window takes the generator's lock too: dds-ctl is told the window holds it, and gets it
+// once the window is gone. The window's --wire-log shows its status polls.
+TEST(DdsCtlProcess, TheWindowHoldsItsGenerator) {
+    DdsCtl ctl;
+    const QString log = ctl.path("window.log");
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), ctl.path("runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(DDS_PANEL_PATH), {"--simulate", "--wire-log", log});
+    ASSERT_TRUE(window.waitForStarted());
+    ASSERT_TRUE(waitForLine(log, "< "));
+
+    const Outcome refused = ctl.run({"status"});
+    EXPECT_EQ(refused.exitCode, ExitNoGenerator);
+    EXPECT_EQ(refused.err,
+              QStringLiteral("dds-ctl: generator SIM-0001 is in use by dds-panel (pid %1)\n")
+                  .arg(window.processId()));
+
+    window.terminate();
+    ASSERT_TRUE(window.waitForFinished(10'000));
+    EXPECT_EQ(ctl.run({"status"}).exitCode, ExitOk);
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

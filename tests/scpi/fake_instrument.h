@@ -1,0 +1,78 @@
+#pragma once
+
+#include "protocol/report_codec.h"
+#include "scpi/instrument.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scpi_test {
+
+// An instrument that records what it is asked to do, with a generator held that has
+// reported its status. Written notices wait until the test
+// calls writeAll(), unless writesAtOnce.
+class FakeInstrument : public dds::scpi::Instrument {
+public:
+    struct Submission {
+        dds::scpi::Page page;
+        std::vector<dds::protocol::OutputReport> reports;
+    };
+
+    std::optional<dds::scpi::GeneratorIdentity> held = dds::scpi::GeneratorIdentity{"SN-42"};
+    // 100 MHz, 10 dBm, internal clock, software control, PLL at 125 uA, correction on.
+    std::optional<dds::protocol::StatusReading> status =
+        dds::protocol::decodeStatus({0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD2});
+    std::vector<Submission> submissions;
+    std::vector<dds::control::SweepInputs> sweepStarts;
+    int sweepStops = 0;
+    bool running = false;
+    bool refuseSweep = false;
+    bool writesAtOnce = true;
+    std::vector<std::function<void()>> waiting;
+
+    std::optional<dds::scpi::GeneratorIdentity> heldGenerator() const override { return held; }
+    std::optional<dds::protocol::StatusReading> lastStatus() const override { return status; }
+    void submit(dds::scpi::Page page,
+                const std::vector<dds::protocol::OutputReport> &reports) override {
+        submissions.push_back({page, reports});
+        if (dds::scpi::setStopsSweep(page))
+            running = false;
+    }
+    bool startSweep(const dds::control::SweepInputs &inputs) override {
+        if (refuseSweep)
+            return false;
+        sweepStarts.push_back(inputs);
+        running = true;
+        return true;
+    }
+    void stopSweep() override {
+        ++sweepStops;
+        running = false;
+    }
+    bool sweepRunning() const override { return running; }
+    void whenWritten(std::function<void()> done) override {
+        if (writesAtOnce)
+            done();
+        else
+            waiting.push_back(std::move(done));
+    }
+
+    void writeAll() {
+        auto notices = std::move(waiting);
+        waiting.clear();
+        for (auto &notice : notices)
+            notice();
+    }
+
+    // Every report submitted, in order.
+    std::vector<dds::protocol::OutputReport> reports() const {
+        std::vector<dds::protocol::OutputReport> all;
+        for (const Submission &s : submissions)
+            all.insert(all.end(), s.reports.begin(), s.reports.end());
+        return all;
+    }
+};
+
+} // namespace scpi_test
