@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const std::string what = argc > 1 ? argv[1] : "all";
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;

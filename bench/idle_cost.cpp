@@ -11,8 +11,7 @@
 namespace {
 
 // User plus system CPU time of a process, in clock ticks.
-long long cpuTicks(qint64 pid)
-{
+long long cpuTicks(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -24,12 +23,11 @@ long long cpuTicks(qint64 pid)
     return fields[11].toLongLong() + fields[12].toLongLong();
 }
 
-long long peakKiB(qint64 pid)
-{
+long long peakKiB(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
+    for (const QByteArray &line : f.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').front().toLongLong();
     return -1;
@@ -37,8 +35,7 @@ long long peakKiB(qint64 pid)
 
 } // namespace
 
-bool runIdleCost(int seconds)
-{
+bool runIdleCost(int seconds) {
     QProcess panel;
     auto env = QProcessEnvironment::systemEnvironment();
     if (!env.contains("QT_QPA_PLATFORM"))

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
-IntervalStats intervalStats(std::vector<double> ms)
-{
+IntervalStats intervalStats(std::vector<double> ms) {
     IntervalStats s;
     s.count = ms.size();
     if (ms.empty())
@@ -23,16 +22,14 @@ IntervalStats intervalStats(std::vector<double> ms)
     return s;
 }
 
-std::vector<double> intervalsMs(const std::vector<std::chrono::steady_clock::time_point>& times)
-{
+std::vector<double> intervalsMs(const std::vector<std::chrono::steady_clock::time_point> &times) {
     std::vector<double> out;
     for (std::size_t i = 1; i < times.size(); ++i)
         out.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
     return out;
 }
 
-std::string describe(const IntervalStats& s)
-{
+std::string describe(const IntervalStats &s) {
     char text[160];
     std::snprintf(text, sizeof text, "n=%zu  mean %.3f ms  p50 %.3f ms  p99 %.3f ms  max %.3f ms",
                   s.count, s.mean, s.p50, s.p99, s.max);

@@ -14,5 +14,5 @@ struct IntervalStats {
 };
 
 IntervalStats intervalStats(std::vector<double> milliseconds);
-std::vector<double> intervalsMs(const std::vector<std::chrono::steady_clock::time_point>& times);
-std::string describe(const IntervalStats& stats);
+std::vector<double> intervalsMs(const std::vector<std::chrono::steady_clock::time_point> &times);
+std::string describe(const IntervalStats &stats);

@@ -1,36 +1,37 @@
 #include "bench_cases.h"
-#include "bench_form.h"
 #include "interval_stats.h"
+#include "run_for.h"
+#include "support/window_fixture.h"
 
 #include "protocol/report.h"
 
 #include <cmath>
 #include <cstdio>
 
-bool runSweepRhythm(int seconds)
-{
-    BenchForm b;
+bool runSweepRhythm(int seconds) {
+    dds::test::WindowFixture b;
     if (!b.waitConnected()) {
         std::puts("sweep: the simulated generator did not connect");
         return false;
     }
     constexpr int intervalMs = 10;
-    b.form.Edit_sweep_time->setText(QString::number(intervalMs));
+    b.form->Edit_sweep_time->setText(QString::number(intervalMs));
     b.generator->clearWireLog();
-    b.form.Button_sweep_startClick();
+    b.form->Button_sweep_startClick();
     runFor(seconds * 1000);
-    b.form.Button_sweep_stopClick();
+    b.form->Button_sweep_stopClick();
 
     std::vector<std::chrono::steady_clock::time_point> times;
-    for (const auto& entry : b.generator->wireLog())
-        if (entry.report[1] == dds::protocol::CMD_OUTPUT)
+    for (const auto &entry : b.generator->wireLog())
+        if (entry.report[dds::protocol::layout::CodeOffset] == dds::protocol::CMD_OUTPUT)
             times.push_back(entry.at);
     if (times.size() < 2) {
         std::puts("sweep: no points reached the generator");
         return false;
     }
     const auto stats = intervalStats(intervalsMs(times));
-    const double spanMs = std::chrono::duration<double, std::milli>(times.back() - times.front()).count();
+    const double spanMs =
+        std::chrono::duration<double, std::milli>(times.back() - times.front()).count();
     const double perSecond = static_cast<double>(times.size() - 1) * 1000.0 / spanMs;
     const double driftMs = spanMs - static_cast<double>(times.size() - 1) * intervalMs;
 

@@ -1,18 +1,18 @@
 #include "bench_cases.h"
-#include "bench_form.h"
 #include "interval_stats.h"
+#include "run_for.h"
+#include "support/window_fixture.h"
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 // Longest gap between two turns of the UI event loop while `action` runs and the loop then
 // runs on for `ms`.
-double longestGapMs(int ms, const std::function<void()>& action)
-{
+double longestGapMs(int ms, const std::function<void()> &action) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     double longest = 0;
@@ -35,9 +35,8 @@ double longestGapMs(int ms, const std::function<void()>& action)
 
 } // namespace
 
-bool runUiStall()
-{
-    BenchForm b;
+bool runUiStall() {
+    dds::test::WindowFixture b;
     if (!b.waitConnected()) {
         std::puts("stall: the simulated generator did not connect");
         return false;
@@ -45,10 +44,10 @@ bool runUiStall()
     constexpr auto writeDelay = std::chrono::milliseconds(8);
     b.generator->setWriteDelay(writeDelay);
 
-    const double corr = longestGapMs(400, [&] { b.form.Button_corr_setClick(); });
-    b.form.Edit_sweep_time->setText("10");
-    const double sweep = longestGapMs(3000, [&] { b.form.Button_sweep_startClick(); });
-    b.form.Button_sweep_stopClick();
+    const double corr = longestGapMs(400, [&] { b.form->Button_corr_setClick(); });
+    b.form->Edit_sweep_time->setText("10");
+    const double sweep = longestGapMs(3000, [&] { b.form->Button_sweep_startClick(); });
+    b.form->Button_sweep_stopClick();
 
     std::printf("UI stall: every device write takes %lld ms, 1 ms heartbeat on the UI thread\n",
                 static_cast<long long>(writeDelay.count()));

@@ -25,8 +25,7 @@ inline constexpr FieldRange correction{0, 10'000, 10'000};
 } // namespace ranges
 
 // Range of the manual frequency field for the selected unit.
-constexpr const FieldRange& manualFrequencyRange(FrequencyUnit unit)
-{
+constexpr const FieldRange &manualFrequencyRange(FrequencyUnit unit) {
     switch (unit) {
     case FrequencyUnit::kHz:
         return ranges::manualFreqKHz;

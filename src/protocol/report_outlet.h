@@ -16,7 +16,7 @@ class ReportOutlet {
 public:
     virtual ~ReportOutlet() = default;
     // Queues the report; never waits on the device.
-    virtual void submit(const OutputReport& report, WriteClass kind) = 0;
+    virtual void submit(const OutputReport &report, WriteClass kind) = 0;
     // Forgets every queued, unsent report of that class.
     virtual void dropPending(WriteClass kind) = 0;
 };

@@ -20,7 +20,7 @@ struct StatusTexts {
     bool powerSupplyPresent = false;
 };
 
-StatusTexts describeStatus(const protocol::StatusReading& reading);
+StatusTexts describeStatus(const protocol::StatusReading &reading);
 
 // Formatting with the C runtime locale's decimal separator.
 std::string formatFrequency(std::uint64_t millihertz);
@@ -29,6 +29,6 @@ std::string formatPower(std::uint16_t microwatts);
 
 // "OK" when the report's acknowledge bit differs from lastAckBit (which then takes it),
 // the empty text otherwise.
-std::string acknowledge(std::uint8_t& lastAckBit, bool ackBit);
+std::string acknowledge(std::uint8_t &lastAckBit, bool ackBit);
 
 } // namespace dds::status

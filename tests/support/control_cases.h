@@ -11,50 +11,31 @@
 #include "control/sweep_page.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
+#include "support/wire_text.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace control_cases {
 
 using dds::protocol::OutputReport;
-using Reports = std::vector<OutputReport>;
+using dds::test::Reports;
 
-// "00 20 00 DD 0E E9 02 5A 0C" as a report.
-inline OutputReport report(const std::string &hex) {
-    OutputReport r{};
-    std::istringstream in(hex);
-    for (auto &byte : r) {
-        unsigned value = 0;
-        in >> std::hex >> value;
-        byte = static_cast<std::uint8_t>(value);
-    }
-    return r;
+// The tables' short names for the wire text of support/wire_text.h.
+inline OutputReport report(std::string_view text) {
+    return dds::test::hexReport(text);
 }
 
-// A report as "00 20 00 DD 0E E9 02 5A 0C", so a failing comparison shows the wire.
 inline std::string hex(const OutputReport &r) {
-    std::string text;
-    for (const std::uint8_t byte : r) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%02X", byte);
-        if (!text.empty())
-            text += ' ';
-        text += digits;
-    }
-    return text;
+    return dds::test::hexText(r);
 }
 
 inline std::vector<std::string> hex(const Reports &reports) {
-    std::vector<std::string> lines;
-    for (const OutputReport &r : reports)
-        lines.push_back(hex(r));
-    return lines;
+    return dds::test::hexLines(reports);
 }
 
 // An output setting (CMD_OUTPUT): manual Set and every sweep point.

@@ -3,8 +3,8 @@
 #include "device/hid_controller.h"
 #include "device/hidapi/hidapi_backend.h"
 #include "fake_hidapi.h"
-
-#include <QCoreApplication>
+#include "protocol/report.h"
+#include "support/event_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +17,16 @@ namespace backend_test {
 
 using namespace std::chrono_literals;
 
-// Runs the Qt event loop until done() holds or the time is up; returns done().
-inline bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-// Runs the Qt event loop for a while, for checks that something does not happen.
-inline void pumpFor(std::chrono::milliseconds span) {
-    pumpUntil([] { return false; }, span);
-}
+using dds::test::pumpFor;
+using dds::test::pumpUntil;
 
 inline const std::string GeneratorPath = "/dev/hidraw-generator";
 
 inline fake_hidapi::Device generator() {
     fake_hidapi::Device device;
     device.path = GeneratorPath;
-    device.vendorId = 0x16C0;
-    device.productId = 0x05DF;
+    device.vendorId = dds::protocol::GeneratorVendorId;
+    device.productId = dds::protocol::GeneratorProductId;
     device.release = 0x0102;
     device.serial = L"DDS-0042";
     device.manufacturer = L"Generator maker";

@@ -34,6 +34,8 @@ std::vector<Listed> enumerateAll(HidController &controller) {
 }
 
 TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
+    constexpr std::uint16_t vendor = dds::protocol::GeneratorVendorId;
+    constexpr std::uint16_t product = dds::protocol::GeneratorProductId;
     fake_hidapi::plug({.path = "/dev/hidraw0",
                        .vendorId = 0x046D,
                        .productId = 0xC52B,
@@ -42,7 +44,7 @@ TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
                        .product = L"USB Receiver",
                        .collections = 3});
     fake_hidapi::plug({.path = "/dev/hidraw1",
-                       .vendorId = 0x16C0,
+                       .vendorId = vendor,
                        .productId = 0x05DC,
                        .release = 0x0100,
                        .serial = L"X1",
@@ -50,16 +52,16 @@ TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
                        .product = L""});
     fake_hidapi::plug({.path = "/dev/hidraw2",
                        .vendorId = 0x1234,
-                       .productId = 0x05DF,
+                       .productId = product,
                        .release = 1,
                        .serial = L"Y2"});
     fake_hidapi::plug(generator());
 
     const std::vector<Listed> expected{
         {"/dev/hidraw0", 0x046D, 0xC52B, 0x1201, L"", L"Logitech", L"USB Receiver"},
-        {"/dev/hidraw1", 0x16C0, 0x05DC, 0x0100, L"X1", L"", L""},
-        {"/dev/hidraw2", 0x1234, 0x05DF, 0x0001, L"Y2", L"", L""},
-        {GeneratorPath, 0x16C0, 0x05DF, 0x0102, L"DDS-0042", L"Generator maker", L"DDS generator"},
+        {"/dev/hidraw1", vendor, 0x05DC, 0x0100, L"X1", L"", L""},
+        {"/dev/hidraw2", 0x1234, product, 0x0001, L"Y2", L"", L""},
+        {GeneratorPath, vendor, product, 0x0102, L"DDS-0042", L"Generator maker", L"DDS generator"},
     };
     HidController &c = controller();
     const std::vector<Listed> listed = enumerateAll(c);
@@ -68,7 +70,7 @@ TEST_F(FakeBusTest, EveryDeviceIsListedOnceInBusOrderWithItsAttributes) {
     // Only the exact pair of identifiers is the generator; near misses are listed as others.
     std::vector<int> matches;
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (listed[i].vendor == 0x16C0 && listed[i].product == 0x05DF)
+        if (listed[i].vendor == vendor && listed[i].product == product)
             matches.push_back(static_cast<int>(i));
     }
     EXPECT_EQ(matches, std::vector<int>{3});

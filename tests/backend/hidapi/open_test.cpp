@@ -9,7 +9,7 @@ using dds::device::HidController;
 using dds::device::HidDevice;
 
 TEST_F(FakeBusTest, FailedOpensLeaveTheSlotEmptyAndSayWhy) {
-    const std::string udevRule = "packaging/99-dds-panel.rules";
+    const std::string udevRule = "packaging/70-dds-panel.rules";
     struct Case {
         const char *name;
         int openErrno;

@@ -4,15 +4,12 @@
 #include "protocol/report.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
-
-#include <QCoreApplication>
+#include "support/event_pump.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace seam_test {
@@ -24,21 +21,8 @@ using dds::protocol::OutputReport;
 using dds::protocol::WriteClass;
 using Clock = std::chrono::steady_clock;
 
-// Runs the Qt event loop until done() holds or the time is up; returns done().
-inline bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-inline void pumpFor(std::chrono::milliseconds span) {
-    pumpUntil([] { return false; }, span);
-}
+using dds::test::pumpFor;
+using dds::test::pumpUntil;
 
 // A CMD_CONFIG report told apart by its last byte.
 inline OutputReport command(int tag) {

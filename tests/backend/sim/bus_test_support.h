@@ -2,7 +2,7 @@
 
 #include "device/hid_backend.h"
 #include "protocol/report.h"
-#include "wire_text.h"
+#include "support/wire_text.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@ inline void runEventLoopOnce() {
 }
 
 inline int writeReport(device::HidConnection &connection, std::string_view hex) {
-    const protocol::OutputReport report = hexReport(hex);
+    const protocol::OutputReport report = dds::test::hexReport(hex);
     return connection.write(report.data(), report.size());
 }
 

@@ -1,5 +1,5 @@
 #include "sim/simulated_generator.h"
-#include "wire_text.h"
+#include "support/wire_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ void PrintTo(const GeneratorState &s, std::ostream *out) {
 
 namespace {
 
-using test::hexReport;
-using test::hexText;
+using dds::test::hexReport;
+using dds::test::hexText;
 
 constexpr const char *StatusRequest = "00 00 00 00 00 00 00 00 00";
 constexpr const char *FrontPanel = "00 72 00 00 00 00 00 00 00";
@@ -52,7 +52,7 @@ TEST(SimulatedGeneratorTest, StartsWithFactorySettings) {
                   8000, 8000, 6800, 6800, 7100, 7500, 7900, 8100, 8500, 9000, 9200, 9400, 10000}));
     EXPECT_EQ(state.presetFrequency,
               (std::array<std::uint64_t, protocol::PresetCount>{10'000'000'000, 20'000'000'000,
-                                                              30'000'000'000, 40'000'000'000}));
+                                                                30'000'000'000, 40'000'000'000}));
     EXPECT_EQ(state.presetPower,
               (std::array<std::uint16_t, protocol::PresetCount>{10'000, 10'000, 10'000, 10'000}));
     EXPECT_FALSE(state.ackBit);

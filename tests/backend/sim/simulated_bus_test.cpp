@@ -12,7 +12,7 @@ namespace dds::sim {
 namespace {
 
 using namespace std::chrono_literals;
-using test::hexText;
+using dds::test::hexText;
 using test::runEventLoopOnce;
 using test::writeReport;
 
@@ -38,9 +38,12 @@ protected:
 };
 
 TEST_F(SimulatedBusTest, ListsDevicesInPlugOrderWithTheirIdentity) {
+    constexpr std::uint16_t vendor = protocol::GeneratorVendorId;
+    constexpr std::uint16_t product = protocol::GeneratorProductId;
+    constexpr std::uint16_t nearMissProduct = product - 1;
     const auto generator =
         bus->plugGenerator(std::make_shared<SimulatedGenerator>(L"SN-42", 0x0203));
-    const std::string nearMiss = bus->plugDevice(0x16C0, 0x05DE, L"Near miss");
+    const std::string nearMiss = bus->plugDevice(vendor, nearMissProduct, L"Near miss");
     const std::string mouse = bus->plugDevice(0x046D, 0xC077, L"Mouse");
     const auto second = bus->plugGenerator();
 
@@ -50,10 +53,10 @@ TEST_F(SimulatedBusTest, ListsDevicesInPlugOrderWithTheirIdentity) {
         std::uint16_t vendor, product, version;
         std::wstring serial, productName;
     } expected[] = {
-        {0x16C0, 0x05DF, 0x0203, L"SN-42", L"DDS generator (simulated)"},
-        {0x16C0, 0x05DE, 0, L"", L"Near miss"},
+        {vendor, product, 0x0203, L"SN-42", L"DDS generator (simulated)"},
+        {vendor, nearMissProduct, 0, L"", L"Near miss"},
         {0x046D, 0xC077, 0, L"", L"Mouse"},
-        {0x16C0, 0x05DF, 0x0100, L"SIM-0001", L"DDS generator (simulated)"},
+        {vendor, product, 0x0100, L"SIM-0001", L"DDS generator (simulated)"},
     };
     for (std::size_t i = 0; i < devices.size(); ++i) {
         SCOPED_TRACE(i);
@@ -172,7 +175,8 @@ TEST_F(SimulatedBusTest, SlowWriteTakesItsDelay) {
 }
 
 TEST_F(SimulatedBusTest, OtherDeviceTakesWritesAndNeverAnswers) {
-    const std::string path = bus->plugDevice(protocol::GeneratorVendorId, protocol::GeneratorProductId);
+    const std::string path =
+        bus->plugDevice(protocol::GeneratorVendorId, protocol::GeneratorProductId);
     const auto connection = backend->open(path, nullptr);
     ASSERT_TRUE(connection);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);

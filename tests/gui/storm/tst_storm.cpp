@@ -1,7 +1,5 @@
-#include "app/exception_display.h"
-#include "app/tform1.h"
 #include "protocol/report.h"
-#include "sim/simulated_bus.h"
+#include "support/window_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -10,17 +8,12 @@
 #include <chrono>
 #include <memory>
 
-using dds::sim::SimulatedBus;
-using dds::sim::SimulatedGenerator;
+using dds::test::WindowFixture;
 
 namespace {
 
-std::size_t outputReportCount(const SimulatedGenerator& generator)
-{
-    std::size_t n = 0;
-    for (const auto& entry : generator.wireLog())
-        n += entry.report[1] == dds::protocol::CMD_OUTPUT;
-    return n;
+std::size_t outputReportCount(const dds::sim::SimulatedGenerator &generator) {
+    return dds::test::countReports(generator, dds::protocol::CMD_OUTPUT);
 }
 
 } // namespace
@@ -28,28 +21,19 @@ std::size_t outputReportCount(const SimulatedGenerator& generator)
 class StormTest : public QObject {
     Q_OBJECT
 
-    QStringList errors_;
-
 private slots:
-    void init()
-    {
-        errors_.clear();
-        setExceptionSink([this](const QString& message) { errors_ << message; });
-    }
-    void cleanup()
-    {
-        setExceptionSink({});
+    void cleanup() {
         QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
     }
 
     // A thousand unplug/replug cycles of the generator, with unrelated devices coming and
     // going, while a 10 ms sweep and the status poll run.
-    void plugStormDuringSweep()
-    {
-        auto bus = SimulatedBus::create();
-        auto generator = bus->plugGenerator();
+    void plugStormDuringSweep() {
+        WindowFixture f;
+        auto &bus = f.bus;
+        auto &generator = f.generator;
         {
-            TForm1 form(bus->makeBackend());
+            TForm1 &form = *f.form;
             QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
             form.Edit_sweep_time->setText("10");
             form.Button_sweep_startClick();
@@ -83,17 +67,17 @@ private slots:
             QVERIFY(form.HidDevice == nullptr);
             QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
         }
+        f.destroyForm();
         QCOMPARE(generator->openCount(), generator->closeCount());
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(f.errors.messages.isEmpty());
     }
 
     // Writes that fail and status answers that never come: no hang, no error box, and the
     // sweep goes on once writes work again.
-    void failingWritesAndSilentGenerator()
-    {
-        auto bus = SimulatedBus::create();
-        auto generator = bus->plugGenerator();
-        TForm1 form(bus->makeBackend());
+    void failingWritesAndSilentGenerator() {
+        WindowFixture f;
+        auto &generator = f.generator;
+        TForm1 &form = *f.form;
         QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
 
         generator->setWritesFail(true);
@@ -112,16 +96,15 @@ private slots:
 
         generator->setWritesFail(false);
         QTRY_VERIFY(outputReportCount(*generator) >= 5);
-        QVERIFY(errors_.isEmpty());
+        QVERIFY(f.errors.messages.isEmpty());
     }
 
     // Slow writes: the sweep keeps at most one point waiting, and after Stop no further
     // point reaches the generator.
-    void slowWritesDoNotPileUp()
-    {
-        auto bus = SimulatedBus::create();
-        auto generator = bus->plugGenerator();
-        TForm1 form(bus->makeBackend());
+    void slowWritesDoNotPileUp() {
+        WindowFixture f;
+        auto &generator = f.generator;
+        TForm1 &form = *f.form;
         QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
         form.Timer_device_read->stop();
 

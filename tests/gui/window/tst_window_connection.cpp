@@ -2,7 +2,8 @@
 // unplug, other HID devices, near misses, two generators, closing, and a generator that
 // cannot be opened.
 
-#include "window_harness.h"
+#include "protocol/report.h"
+#include "support/window_fixture.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -37,7 +38,7 @@ class WindowConnectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { harness = std::make_unique<WindowHarness>(); }
+    void init() { harness = std::make_unique<test::WindowFixture>(test::EmptyBus); }
     void cleanup() { harness.reset(); }
 
     void startWithoutGenerator() {
@@ -145,9 +146,11 @@ private slots:
     void nearMissesIgnored_data() {
         QTest::addColumn<int>("vendorId");
         QTest::addColumn<int>("productId");
-        QTest::newRow("vendor matches, product does not") << 0x16C0 << 0x05DE;
-        QTest::newRow("product matches, vendor does not") << 0x16C1 << 0x05DF;
-        QTest::newRow("identifiers swapped") << 0x05DF << 0x16C0;
+        constexpr int vendor = protocol::GeneratorVendorId;
+        constexpr int product = protocol::GeneratorProductId;
+        QTest::newRow("vendor matches, product does not") << vendor << product - 1;
+        QTest::newRow("product matches, vendor does not") << vendor + 1 << product;
+        QTest::newRow("identifiers swapped") << product << vendor;
         QTest::newRow("neither") << 0x046D << 0xC077;
     }
 
@@ -219,7 +222,7 @@ private slots:
     // A generator that is there but cannot be opened: "Disconnected", the reason on the
     // tooltip, and one warning that does not block, however many device changes follow.
     void generatorThatCannotBeOpened() {
-        const std::string reason = "Permission denied: install packaging/99-dds-panel.rules";
+        const std::string reason = "Permission denied: install packaging/70-dds-panel.rules";
         harness->script->failOpens(reason);
         auto generator = harness->bus->plugGenerator();
         TForm1 &form = harness->createForm();
@@ -247,7 +250,7 @@ private slots:
         QCOMPARE(connectionLine(form), QString("Connected"));
         QVERIFY(form.Label_device_conn_check->toolTip().contains("SN=SIM-0001"));
         QCOMPARE(generator->openCount(), 1);
-        QVERIFY(harness->errors.isEmpty());
+        QVERIFY(harness->errors.messages.isEmpty());
     }
 
     // Unplugged and plugged in again while still failing: a new attachment, a new warning.
@@ -269,7 +272,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WindowHarness> harness;
+    std::unique_ptr<test::WindowFixture> harness;
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 // reports reaches a generator plugged in afterwards.
 
 #include "device/device_session.h"
-#include "window_harness.h"
+#include "support/window_fixture.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -22,24 +22,8 @@ constexpr int WaitMs = 5000;
 constexpr auto SlowWrite = 8ms;
 constexpr std::size_t CorrectionSetReports = 14;
 
-using Reports = std::vector<protocol::OutputReport>;
-
-// What the generator received, status requests left out.
-Reports commands(const sim::SimulatedGenerator &generator) {
-    Reports reports;
-    for (const sim::WireEntry &entry : generator.wireLog()) {
-        if (entry.report[protocol::layout::CodeOffset] != protocol::CMD_STATUS)
-            reports.push_back(entry.report);
-    }
-    return reports;
-}
-
-QString hex(const Reports &reports) {
-    QStringList lines;
-    for (const protocol::OutputReport &r : reports)
-        lines << QByteArray(reinterpret_cast<const char *>(r.data()), r.size()).toHex(' ');
-    return lines.join('\n');
-}
+using test::commands;
+using test::Reports;
 
 void press(TForm1 &form, const char *button) {
     QPushButton *set = form.findChild<QPushButton *>(button);
@@ -61,7 +45,7 @@ class WindowDrainTest : public QObject {
 
 private slots:
     void init() {
-        harness = std::make_unique<WindowHarness>();
+        harness = std::make_unique<test::WindowFixture>(test::EmptyBus);
         generator = harness->bus->plugGenerator();
     }
     void cleanup() {
@@ -88,7 +72,7 @@ private slots:
         QVERIFY(allWritten(form));
         Reports expected = correction;
         expected.insert(expected.end(), manual.begin(), manual.end());
-        QCOMPARE(hex(commands(*generator)), hex(expected));
+        QCOMPARE(test::hexStringList(commands(*generator)), test::hexStringList(expected));
     }
 
     void setSurvivesTheWindowClosing_data() {
@@ -112,7 +96,7 @@ private slots:
         harness->destroyForm();
         QVERIFY(closing.elapsed() <
                 std::chrono::milliseconds(device::DrainDeadline + device::DrainGrace).count());
-        QCOMPARE(hex(commands(*generator)), hex(expected));
+        QCOMPARE(test::hexStringList(commands(*generator)), test::hexStringList(expected));
         QCOMPARE(generator->closeCount(), 1);
     }
 
@@ -139,8 +123,9 @@ private slots:
         QVERIFY(unplugged.elapsed() < 1000);
         const Reports beforeUnplug = commands(*generator);
         QVERIFY(beforeUnplug.size() < CorrectionSetReports);
-        QCOMPARE(hex(beforeUnplug),
-                 hex(Reports(correction.begin(), correction.begin() + beforeUnplug.size())));
+        QCOMPARE(test::hexStringList(beforeUnplug),
+                 test::hexStringList(
+                     Reports(correction.begin(), correction.begin() + beforeUnplug.size())));
 
         const auto later = sameGenerator
                                ? harness->bus->plugGenerator(generator)
@@ -151,9 +136,10 @@ private slots:
         form.Timer_device_readTimer(); // something for the new check-out to write
         QVERIFY(allWritten(form));
         QTest::qWait(50);
-        QCOMPARE(hex(commands(*later)), hex(sameGenerator ? beforeUnplug : Reports{}));
+        QCOMPARE(test::hexStringList(commands(*later)),
+                 test::hexStringList(sameGenerator ? beforeUnplug : Reports{}));
         QVERIFY(!later->wireLog().empty());
-        QVERIFY(harness->errors.isEmpty());
+        QVERIFY(harness->errors.messages.isEmpty());
     }
 
 private:
@@ -166,7 +152,7 @@ private:
 
     // What a Set sends, pressed on an undisturbed window over a quick generator.
     static Reports reference(const char *button) {
-        WindowHarness quiet;
+        test::WindowFixture quiet(test::EmptyBus);
         auto undisturbed = quiet.bus->plugGenerator();
         TForm1 &form = quiet.createForm();
         if (!quiet.waitForDeviceChanges(1))
@@ -177,7 +163,7 @@ private:
         return commands(*undisturbed);
     }
 
-    std::unique_ptr<WindowHarness> harness;
+    std::unique_ptr<test::WindowFixture> harness;
     std::shared_ptr<sim::SimulatedGenerator> generator;
 };
 

@@ -2,7 +2,7 @@
 // box and the window keeps working; the application object catches whatever slips past.
 
 #include "app/panel_application.h"
-#include "window_harness.h"
+#include "support/window_fixture.h"
 
 #include <QTest>
 #include <QTimer>
@@ -24,7 +24,7 @@ class WindowErrorsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { harness = std::make_unique<WindowHarness>(); }
+    void init() { harness = std::make_unique<dds::test::WindowFixture>(dds::test::EmptyBus); }
     void cleanup() { harness.reset(); }
 
     // A sweep time with a fraction passes its range check but is not a whole number.
@@ -38,7 +38,7 @@ private slots:
 
         form.Edit_sweep_time->setText("1000.5");
         QTest::mouseClick(form.Button_sweep_start, Qt::LeftButton);
-        QCOMPARE(harness->errors, QStringList{"'1000.5' is not a valid integer value"});
+        QCOMPARE(harness->errors.messages, QStringList{"'1000.5' is not a valid integer value"});
         QVERIFY(!form.Timer_sweep->isActive());
 
         // Still running: other events are handled as before.
@@ -46,7 +46,7 @@ private slots:
         QVERIFY(form.Edit_sweep_time->isEnabled());
         generator->clearWireLog();
         QTRY_VERIFY_WITH_TIMEOUT(!generator->wireLog().empty(), 5000);
-        QCOMPARE(harness->errors.size(), 1);
+        QCOMPARE(harness->errors.messages.size(), 1);
     }
 
     void guardedShowsWhatAndNothingForOtherValues() {
@@ -54,15 +54,15 @@ private slots:
         guarded([] { throw 42; })();
         bool ran = false;
         guarded([&](int value) { ran = value == 7; })(7);
-        QCOMPARE(harness->errors, (QStringList{"bad value", ""}));
+        QCOMPARE(harness->errors.messages, (QStringList{"bad value", ""}));
         QVERIFY(ran);
     }
 
     void applicationCatchesWhatSlipsPast() {
         ThrowingObject target;
         QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-        QTRY_COMPARE_WITH_TIMEOUT(harness->errors.size(), 1, 5000);
-        QCOMPARE(harness->errors.first(), QString("thrown while handling an event"));
+        QTRY_COMPARE_WITH_TIMEOUT(harness->errors.messages.size(), 1, 5000);
+        QCOMPARE(harness->errors.messages.first(), QString("thrown while handling an event"));
         // The loop goes on.
         bool later = false;
         QTimer::singleShot(0, this, [&] { later = true; });
@@ -70,7 +70,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WindowHarness> harness;
+    std::unique_ptr<dds::test::WindowFixture> harness;
 };
 
 } // namespace

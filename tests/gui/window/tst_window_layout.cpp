@@ -1,7 +1,7 @@
 // The window as built: every control's kind, place, size, caption and initial contents, the
 // pages, the tab key's path, the window frame, and that every caption fits its control.
 
-#include "window_harness.h"
+#include "support/window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -323,7 +323,7 @@ class WindowLayoutTest : public QObject {
 
 private slots:
     void init() {
-        harness = std::make_unique<WindowHarness>();
+        harness = std::make_unique<dds::test::WindowFixture>(dds::test::EmptyBus);
         harness->createForm();
     }
     void cleanup() { harness.reset(); }
@@ -506,7 +506,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<WindowHarness> harness;
+    std::unique_ptr<dds::test::WindowFixture> harness;
 };
 
 } // namespace

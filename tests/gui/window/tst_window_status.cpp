@@ -2,7 +2,7 @@
 // the labels, with the acknowledge mark, a data event with no generator, a read that finds
 // nothing, and a locale with a decimal comma.
 
-#include "window_harness.h"
+#include "support/window_fixture.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -56,7 +56,7 @@ class WindowStatusTest : public QObject {
 
 private slots:
     void init() {
-        harness = std::make_unique<WindowHarness>();
+        harness = std::make_unique<test::WindowFixture>(test::EmptyBus);
         generator = harness->bus->plugGenerator();
         LastAckBit = 1;
     }
@@ -160,8 +160,8 @@ private slots:
         const int bits[] = {1, 1, 0, 0, 1};
         const QString marks[] = {"", "", "OK", "", "OK"};
         for (int i = 0; i < 5; ++i) {
-            const auto flags = static_cast<std::uint8_t>(protocol::status_flag::PowerSupply |
-                                                         (bits[i] ? protocol::status_flag::Ack : 0));
+            const auto flags = static_cast<std::uint8_t>(
+                protocol::status_flag::PowerSupply | (bits[i] ? protocol::status_flag::Ack : 0));
             QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, flags}));
             QCOMPARE(form.Label_ack->text(), marks[i]);
         }
@@ -302,7 +302,7 @@ private:
         return form;
     }
 
-    std::unique_ptr<WindowHarness> harness;
+    std::unique_ptr<test::WindowFixture> harness;
     std::shared_ptr<sim::SimulatedGenerator> generator;
 };
 

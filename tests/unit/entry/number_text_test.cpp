@@ -1,5 +1,5 @@
-#include "comma_locale.h"
 #include "entry/number_text.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "comma_locale.h"
 #include "entry/field_ranges.h"
 #include "entry/number_text.h"
+#include "support/comma_locale.h"
 
 #include <gtest/gtest.h>
 

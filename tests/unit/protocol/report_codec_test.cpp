@@ -1,5 +1,5 @@
-#include "bytes.h"
 #include "protocol/report_codec.h"
+#include "support/wire_text.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST(ReportCodec, EncodesEveryCommandAsOnTheWire) {
         {"apply bit 0", encodeClockSource(1, 0), {0x00, 0x12, 0x02, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(toHex(c.actual), toHex(c.expected)) << c.name;
+        EXPECT_EQ(test::hexText(c.actual), test::hexText(c.expected)) << c.name;
     }
 }
 
@@ -68,7 +68,7 @@ TEST(ReportCodec, PllMultipliersFrom16OverlapTheChargePumpBits) {
         {encodePllConfig(0, 4, 1), 0x09},  {encodePllConfig(2, 15, 1), 0x5F},
     };
     for (const auto &[report, byte3] : cases) {
-        EXPECT_EQ(report[3], byte3) << toHex(report);
+        EXPECT_EQ(report[3], byte3) << test::hexText(report);
     }
 }
 

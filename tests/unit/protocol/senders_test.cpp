@@ -1,5 +1,5 @@
-#include "bytes.h"
 #include "protocol/senders.h"
+#include "support/wire_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ public:
         WriteClass kind;
     };
     void submit(const OutputReport &report, WriteClass kind) override {
-        submitted.push_back({toHex(report), kind});
+        submitted.push_back({test::hexText(report), kind});
     }
     void dropPending(WriteClass kind) override { dropped.push_back(kind); }
 
@@ -55,6 +55,14 @@ const std::vector<SenderCase> &senderCases() {
          "00 12 00 00 03 00 00 00 00", WriteClass::Command},
         {"sample clock", [](Senders &s) { return s.SendSampleClock(1, 1); },
          "00 12 00 00 00 03 00 00 00", WriteClass::Command},
+        {"report built elsewhere",
+         [](Senders &s) { return s.submit(test::hexReport("00 22 00 C8 17 A8 04 10 27")); },
+         "00 22 00 C8 17 A8 04 10 27", WriteClass::Command},
+        {"report built elsewhere, as a sweep point",
+         [](Senders &s) {
+             return s.submit(test::hexReport("00 20 00 E8 76 48 17 10 27"), WriteClass::SweepPoint);
+         },
+         "00 20 00 E8 76 48 17 10 27", WriteClass::SweepPoint},
     };
     return cases;
 }

@@ -1,10 +1,10 @@
-#include "form_fixture.h"
+#include "support/window_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-using namespace control_gui;
+using namespace dds::test;
 
 class SetButtonsTest : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ void SetButtonsTest::statusPoll() {
     QFETCH(QString, button);
     QFETCH(bool, restarts);
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Timer_device_read->start();
@@ -72,7 +72,7 @@ void SetButtonsTest::setWhileSweepRuns() {
     QFETCH(QString, button);
     QFETCH(bool, restarts);
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
@@ -119,7 +119,7 @@ void SetButtonsTest::setWithoutGenerator() {
     QFETCH(QString, textAfter);
     QFETCH(bool, restarts);
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     f.bus->unplugGenerator(f.generator);
     QVERIFY(f.waitForConnectionText("Disconnected"));
@@ -143,8 +143,8 @@ void SetButtonsTest::setWithoutGenerator() {
     // Only the manual Set decides whether Start is usable.
     QCOMPARE(form.Button_sweep_start->isEnabled(), button != "Button_man_set");
     QTest::qWait(100);
-    QCOMPARE(toHex(f.commands()), QString());
+    QCOMPARE(hexStringList(f.commands()), QStringList());
 }
 
 QTEST_MAIN(SetButtonsTest)
-#include "set_buttons_test.moc"
+#include "tst_control_set_buttons.moc"

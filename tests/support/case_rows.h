@@ -1,17 +1,17 @@
 #pragma once
 
-#include "form_fixture.h"
-#include "support/control_cases.h"
-
 #include <QString>
 #include <QTest>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
-namespace control_gui {
+namespace dds::test {
 
-// Rows of a shared case table by name, so the window is driven with settings whose bytes
-// the page tests pin down.
+// QtTest rows from a shared case table (support/control_cases.h), picked by name, so the
+// window is driven with settings whose bytes the page tests pin down. The row holds the
+// case's index in the table.
 template <typename Case>
 void addCaseRows(const std::vector<Case> &cases, std::initializer_list<std::string> names) {
     QTest::addColumn<int>("row");
@@ -27,8 +27,4 @@ inline QString qText(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-inline Reports asReports(const control_cases::Reports &reports) {
-    return Reports(reports.begin(), reports.end());
-}
-
-} // namespace control_gui
+} // namespace dds::test

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// The controller's inbox and the bus's plug events need a Qt event dispatcher.
+// GoogleTest with a Qt event dispatcher: the controller's inbox, the hot-plug watchers and
+// the simulated bus's plug events run through the Qt event loop, which the tests pump.
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);

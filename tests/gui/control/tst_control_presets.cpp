@@ -1,8 +1,10 @@
-#include "cases.h"
+#include "support/case_rows.h"
+#include "support/control_cases.h"
+#include "support/window_fixture.h"
 
 #include <QLineEdit>
 
-using namespace control_gui;
+using namespace dds::test;
 namespace cc = control_cases;
 
 class PresetsTest : public QObject {
@@ -21,7 +23,7 @@ void PresetsTest::set() {
     QFETCH(int, row);
     const cc::PresetsCase &c = cc::presetsCases()[row];
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     const std::vector<std::pair<QLineEdit *, QLineEdit *>> fields = {
@@ -42,8 +44,8 @@ void PresetsTest::set() {
     }
     const auto received = f.takeCommands();
     QVERIFY(received);
-    QCOMPARE(toHex(*received), toHex(asReports(cc::presetsReports(c))));
+    QCOMPARE(hexStringList(*received), hexStringList(cc::presetsReports(c)));
 }
 
 QTEST_MAIN(PresetsTest)
-#include "presets_test.moc"
+#include "tst_control_presets.moc"

@@ -1,13 +1,13 @@
-#include "wire_text.h"
+#include "support/wire_text.h"
 
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
-namespace dds::sim::test {
+namespace dds::test {
 
-protocol::OutputReport hexReport(std::string_view text) {
-    protocol::OutputReport report{};
+protocol::Report hexReport(std::string_view text) {
+    protocol::Report report{};
     std::size_t count = 0;
     const char *next = text.data();
     const char *const end = text.data() + text.size();
@@ -19,7 +19,7 @@ protocol::OutputReport hexReport(std::string_view text) {
         if (count == report.size())
             throw std::invalid_argument("more than nine bytes: " + std::string(text));
         const auto [stop, error] = std::from_chars(next, end, report[count], 16);
-        if (error != std::errc())
+        if (error != std::errc() || stop - next > 2)
             throw std::invalid_argument("not a hex byte in: " + std::string(text));
         next = stop;
         ++count;
@@ -29,10 +29,10 @@ protocol::OutputReport hexReport(std::string_view text) {
     return report;
 }
 
-std::string hexText(const protocol::OutputReport &report) {
+std::string hexText(const protocol::Report &report) {
     std::string text;
-    char byte[4];
     for (const std::uint8_t value : report) {
+        char byte[4];
         std::snprintf(byte, sizeof byte, "%02X", value);
         if (!text.empty())
             text += ' ';
@@ -41,4 +41,12 @@ std::string hexText(const protocol::OutputReport &report) {
     return text;
 }
 
-} // namespace dds::sim::test
+std::vector<std::string> hexLines(const Reports &reports) {
+    std::vector<std::string> lines;
+    lines.reserve(reports.size());
+    for (const protocol::Report &report : reports)
+        lines.push_back(hexText(report));
+    return lines;
+}
+
+} // namespace dds::test

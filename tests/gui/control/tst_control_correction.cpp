@@ -1,8 +1,10 @@
-#include "cases.h"
+#include "support/case_rows.h"
+#include "support/control_cases.h"
+#include "support/window_fixture.h"
 
 #include <QCheckBox>
 
-using namespace control_gui;
+using namespace dds::test;
 namespace cc = control_cases;
 
 class CorrectionTest : public QObject {
@@ -53,7 +55,7 @@ void CorrectionTest::set() {
     QFETCH(int, row);
     const cc::CorrectionCase &c = cc::correctionCases()[row];
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     enter(form, c.inputs.values, c.inputs.correctionOn);
@@ -63,16 +65,15 @@ void CorrectionTest::set() {
     QCOMPARE(fieldTexts(form), qTexts(c.textsAfter));
     const auto received = f.takeCommands();
     QVERIFY(received);
-    QCOMPARE(toHex(*received), toHex(asReports(cc::correctionReports(c))));
+    QCOMPARE(hexStringList(*received), hexStringList(cc::correctionReports(c)));
 }
 
 // Reading every value before sending anything keeps the generator's table whole; the error
 // box names the value.
 void CorrectionTest::valueThatIsNotWholeSendsNothing() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    ErrorRecorder errors;
     const auto before = f.generator->state();
     const auto texts =
         cc::correctionTextsWith(cc::correctionInitialTexts(), {{4, "8000.5"}, {8, "abc"}});
@@ -80,16 +81,16 @@ void CorrectionTest::valueThatIsNotWholeSendsNothing() {
 
     form.Button_corr_set->click();
 
-    QCOMPARE(errors.messages, QStringList{"'8000.5' is not a valid integer value"});
+    QCOMPARE(f.errors.messages, QStringList{"'8000.5' is not a valid integer value"});
     // Validation ran over all twelve before anything was read.
     QCOMPARE(fieldTexts(form), qTexts(cc::correctionTextsWith(cc::correctionInitialTexts(),
                                                               {{4, "8000.5"}, {8, "10000"}})));
     const auto received = f.takeCommands();
     QVERIFY(received);
-    QCOMPARE(toHex(*received), QString());
+    QCOMPARE(hexStringList(*received), QStringList());
     QVERIFY(f.generator->state().correction == before.correction);
     QCOMPARE(f.generator->state().correctionOn, before.correctionOn);
 }
 
 QTEST_MAIN(CorrectionTest)
-#include "correction_test.moc"
+#include "tst_control_correction.moc"

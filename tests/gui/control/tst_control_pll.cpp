@@ -1,9 +1,11 @@
-#include "cases.h"
+#include "support/case_rows.h"
+#include "support/control_cases.h"
+#include "support/window_fixture.h"
 
 #include <QComboBox>
 #include <QRadioButton>
 
-using namespace control_gui;
+using namespace dds::test;
 namespace cc = control_cases;
 
 class PllTest : public QObject {
@@ -22,7 +24,7 @@ void PllTest::set() {
     QFETCH(int, row);
     const cc::PllCase &c = cc::pllCases()[row];
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     QVERIFY(!form.ComboBox_mult->isEditable());
@@ -35,8 +37,9 @@ void PllTest::set() {
     form.Button_PLL_set->click();
 
     QVERIFY(f.waitForCommands(2));
-    QCOMPARE(toHex(f.commands()), toHex({report(c.pll.c_str()), report(c.sampleClock.c_str())}));
+    QCOMPARE(hexStringList(f.commands()),
+             hexStringList({hexReport(c.pll), hexReport(c.sampleClock)}));
 }
 
 QTEST_MAIN(PllTest)
-#include "pll_test.moc"
+#include "tst_control_pll.moc"

@@ -1,11 +1,13 @@
-#include "cases.h"
+#include "support/case_rows.h"
+#include "support/control_cases.h"
+#include "support/window_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 
-using namespace control_gui;
+using namespace dds::test;
 namespace cc = control_cases;
 using namespace std::chrono_literals;
 
@@ -32,7 +34,7 @@ QStringList sweepTexts(TForm1 &form) {
 Reports outputReports(const QList<qint64> &millihertz, int microwatts) {
     Reports reports;
     for (qint64 f : millihertz)
-        reports.push_back(outputReport(f, microwatts));
+        reports.push_back(cc::output(f, microwatts));
     return reports;
 }
 
@@ -61,7 +63,7 @@ void SweepTest::sequence() {
     QFETCH(int, row);
     const cc::SweepCase &c = cc::sweepCases()[row];
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     const auto &in = c.inputs;
@@ -88,35 +90,34 @@ void SweepTest::sequence() {
         form.Timer_sweepTimer();
         QVERIFY(f.waitForCommands(sent + 1));
     }
-    QCOMPARE(toHex(f.commands()), toHex(asReports(cc::sweepReports(c))));
+    QCOMPARE(hexStringList(f.commands()), hexStringList(cc::sweepReports(c)));
 }
 
 void SweepTest::timeThatIsNotWholeEndsStart() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    ErrorRecorder errors;
     form.Edit_sweep_time->setText("1000.5");
 
     form.Button_sweep_start->click();
-    QCOMPARE(errors.messages, QStringList{"'1000.5' is not a valid integer value"});
+    QCOMPARE(f.errors.messages, QStringList{"'1000.5' is not a valid integer value"});
     QVERIFY(!form.Timer_sweep->isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
     QCOMPARE(form.SweepFrequency, 0.0);
     auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), QString());
+    QCOMPARE(hexStringList(*sent), QStringList());
 
     form.Button_sweep_stop->click();
     QVERIFY(allEnabled(sweepFields(form)));
     sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), QString());
-    QCOMPARE(errors.messages.size(), 1);
+    QCOMPARE(hexStringList(*sent), QStringList());
+    QCOMPARE(f.errors.messages.size(), 1);
 }
 
 void SweepTest::stopWithoutSweep() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
 
@@ -125,11 +126,11 @@ void SweepTest::stopWithoutSweep() {
     QVERIFY(allEnabled(sweepFields(form)));
     const auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), QString());
+    QCOMPARE(hexStringList(*sent), QStringList());
 }
 
 void SweepTest::stopDropsPointsNotYetWritten() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
@@ -144,13 +145,13 @@ void SweepTest::stopDropsPointsNotYetWritten() {
     const auto sent = f.takeCommands();
     QVERIFY(sent);
     QVERIFY(sent->size() <= 1);
-    for (const Report &r : *sent)
-        QCOMPARE(toHex({r}), toHex({outputReport(1 * MHz, 10'000)}));
+    for (const dds::protocol::Report &r : *sent)
+        QCOMPARE(hexStringList({r}), hexStringList({cc::output(1 * MHz, 10'000)}));
 }
 
 // Real time: Start pressed again within the interval must not restart the timer.
 void SweepTest::startTwiceKeepsTheRhythm() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("400");
@@ -165,7 +166,8 @@ void SweepTest::startTwiceKeepsTheRhythm() {
     Reports first3;
     for (int i = 0; i < 3; ++i)
         first3.push_back(entries[i].report);
-    QCOMPARE(toHex(first3), toHex(outputReports({1 * MHz, 1 * MHz, 2 * MHz}, 10'000)));
+    QCOMPARE(hexStringList(first3),
+             hexStringList(outputReports({1 * MHz, 1 * MHz, 2 * MHz}, 10'000)));
     // A restarted timer would tick 600 ms or more after the first Start.
     const auto tick = entries[2].at - entries[0].at;
     QVERIFY2(tick >= 380ms && tick < 580ms,
@@ -173,7 +175,7 @@ void SweepTest::startTwiceKeepsTheRhythm() {
 }
 
 void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
-    FormFixture f(false);
+    WindowFixture f({.generator = false});
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     QTest::qWait(50); // the start-up device change finds nothing
@@ -191,8 +193,8 @@ void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
     QVERIFY(form.Timer_sweep->isActive());
     form.Timer_sweepTimer();
     QVERIFY(f.waitForCommands(1));
-    QCOMPARE(toHex(f.commands()), toHex({outputReport(3 * MHz, 10'000)}));
+    QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(3 * MHz, 10'000)}));
 }
 
 QTEST_MAIN(SweepTest)
-#include "sweep_test.moc"
+#include "tst_control_sweep.moc"

@@ -1,15 +1,13 @@
-#include "window_harness.h"
-
-#include <QTest>
+#include "support/link_script.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
-using namespace dds;
+namespace dds::test {
 
 namespace {
-
-constexpr int WaitMs = 5000;
 
 class ScriptedConnection : public device::HidConnection {
 public:
@@ -87,42 +85,4 @@ std::unique_ptr<device::HidBackend> makeScriptedBackend(std::unique_ptr<device::
     return std::make_unique<ScriptedBackend>(std::move(inner), std::move(script));
 }
 
-WindowHarness::WindowHarness() {
-    previousSink_ = setExceptionSink([this](const QString &message) { errors << message; });
-}
-
-WindowHarness::~WindowHarness() {
-    destroyForm();
-    setExceptionSink(std::move(previousSink_));
-}
-
-TForm1 &WindowHarness::createForm() {
-    form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script));
-    deviceChanges = 0;
-    dataEvents = 0;
-    // Counted after the window's own handlers, which were connected first; the first
-    // device change is still queued.
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceChange, form.get(),
-                     [this] { ++deviceChanges; });
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceData, form.get(),
-                     [this] { ++dataEvents; });
-    return *form;
-}
-
-void WindowHarness::destroyForm() {
-    form.reset();
-}
-
-bool WindowHarness::waitForDeviceChanges(int count) {
-    return QTest::qWaitFor([&] { return deviceChanges >= count; }, WaitMs);
-}
-
-bool WindowHarness::waitForDataEvents(int count) {
-    return QTest::qWaitFor([&] { return dataEvents >= count; }, WaitMs);
-}
-
-bool WindowHarness::deliver(const protocol::StatusReport &report) {
-    const int before = dataEvents;
-    script->inject(report);
-    return waitForDataEvents(before + 1);
-}
+} // namespace dds::test

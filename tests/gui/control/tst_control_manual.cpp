@@ -1,10 +1,12 @@
-#include "cases.h"
+#include "support/case_rows.h"
+#include "support/control_cases.h"
+#include "support/window_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
-using namespace control_gui;
+using namespace dds::test;
 namespace cc = control_cases;
 
 class ManualSettingsTest : public QObject {
@@ -28,7 +30,7 @@ void ManualSettingsTest::set() {
     QFETCH(int, row);
     const cc::ManualCase &c = cc::manualCases()[row];
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_man_freq->setText(qText(c.inputs.frequency));
@@ -48,7 +50,7 @@ void ManualSettingsTest::set() {
     QCOMPARE(form.Button_sweep_start->isEnabled(), c.inputs.controlItem == cc::Software);
     const auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex(asReports(c.reports)));
+    QCOMPARE(hexStringList(*sent), hexStringList(c.reports));
 }
 
 void ManualSettingsTest::typedUnit_data() {
@@ -78,7 +80,7 @@ void ManualSettingsTest::typedUnit() {
     QFETCH(QString, output);
     QFETCH(bool, enter);
 
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_man_freq->setText("150000");
@@ -103,12 +105,13 @@ void ManualSettingsTest::typedUnit() {
     QCOMPARE(units->count(), 3);
     const auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex({report(cc::SoftwareMode), report(cc::InternalClock),
-                                  report(output.toLatin1().constData())}));
+    QCOMPARE(hexStringList(*sent),
+             hexStringList({hexReport(cc::SoftwareMode), hexReport(cc::InternalClock),
+                            hexReport(output.toLatin1().constData())}));
 }
 
 void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
-    FormFixture f;
+    WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
 
@@ -117,7 +120,7 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(form.Button_sweep_start->isEnabled());
     auto sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), QString());
+    QCOMPARE(hexStringList(*sent), QStringList());
 
     // The hidden entries are still validated and sent.
     form.Edit_man_freq->setText("12.5");
@@ -126,8 +129,9 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(!form.Button_sweep_start->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex({report(cc::FrontPanelMode), report(cc::InternalClock),
-                                  report("00 20 00 DD 0E E9 02 5A 0C")}));
+    QCOMPARE(hexStringList(*sent),
+             hexStringList({hexReport(cc::FrontPanelMode), hexReport(cc::InternalClock),
+                            hexReport("00 20 00 DD 0E E9 02 5A 0C")}));
 
     // Back to software: the entries show at once, Start waits for the next Set.
     form.RadioButton_control_software->click();
@@ -137,9 +141,10 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(form.Button_sweep_start->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
-    QCOMPARE(toHex(*sent), toHex({report(cc::SoftwareMode), report(cc::InternalClock),
-                                  report("00 20 00 DD 0E E9 02 5A 0C")}));
+    QCOMPARE(hexStringList(*sent),
+             hexStringList({hexReport(cc::SoftwareMode), hexReport(cc::InternalClock),
+                            hexReport("00 20 00 DD 0E E9 02 5A 0C")}));
 }
 
 QTEST_MAIN(ManualSettingsTest)
-#include "manual_test.moc"
+#include "tst_control_manual.moc"

@@ -1,0 +1,101 @@
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+namespace dds::test {
+
+namespace {
+constexpr int WaitMs = 5000;
+} // namespace
+
+WindowFixture::WindowFixture(WindowSetup setup) {
+    if (setup.generator)
+        generator = bus->plugGenerator();
+    if (setup.window)
+        createForm();
+}
+
+WindowFixture::~WindowFixture() {
+    destroyForm();
+}
+
+TForm1 &WindowFixture::createForm() {
+    form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script));
+    deviceChanges = 0;
+    dataEvents = 0;
+    // Counted after the window's own handlers, which were connected first; the first
+    // device change is still queued.
+    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceChange, form.get(),
+                     [this] { ++deviceChanges; });
+    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceData, form.get(),
+                     [this] { ++dataEvents; });
+    return *form;
+}
+
+void WindowFixture::destroyForm() {
+    form.reset();
+}
+
+bool WindowFixture::waitForConnectionText(const QString &text) {
+    return QTest::qWaitFor([&] { return form->Label_device_conn_check->text() == text; }, WaitMs);
+}
+
+bool WindowFixture::waitForDeviceChanges(int count) {
+    return QTest::qWaitFor([&] { return deviceChanges >= count; }, WaitMs);
+}
+
+bool WindowFixture::waitForDataEvents(int count) {
+    return QTest::qWaitFor([&] { return dataEvents >= count; }, WaitMs);
+}
+
+bool WindowFixture::deliver(const protocol::StatusReport &report) {
+    const int before = dataEvents;
+    script->inject(report);
+    return waitForDataEvents(before + 1);
+}
+
+Reports WindowFixture::commands() const {
+    return test::commands(*generator);
+}
+
+std::vector<sim::WireEntry> WindowFixture::commandEntries() const {
+    return test::commandEntries(*generator);
+}
+
+bool WindowFixture::waitForCommands(std::size_t count) const {
+    return QTest::qWaitFor([&] { return commands().size() >= count; }, WaitMs);
+}
+
+std::optional<Reports> WindowFixture::takeCommands() {
+    const Reports marker = {hexReport("00 12 00 6B 00 00 00 00 00"),
+                            hexReport("00 12 00 00 00 01 00 00 00")};
+    const auto endsWithMarker = [&](const Reports &all) {
+        return all.size() >= marker.size() &&
+               std::equal(marker.begin(), marker.end(), all.end() - marker.size());
+    };
+    form->Button_PLL_setClick();
+    Reports all;
+    if (!QTest::qWaitFor([&] { return endsWithMarker(all = commands()); }, WaitMs))
+        return std::nullopt;
+    generator->clearWireLog();
+    all.resize(all.size() - marker.size());
+    return all;
+}
+
+std::vector<QLineEdit *> sweepFields(TForm1 &form) {
+    return {form.Edit_sweep_time, form.Edit_sweep_power, form.Edit_sweep_start,
+            form.Edit_sweep_step, form.Edit_sweep_stop};
+}
+
+bool allEnabled(const std::vector<QLineEdit *> &fields) {
+    return std::all_of(fields.begin(), fields.end(), [](QLineEdit *f) { return f->isEnabled(); });
+}
+
+bool noneEnabled(const std::vector<QLineEdit *> &fields) {
+    return std::none_of(fields.begin(), fields.end(), [](QLineEdit *f) { return f->isEnabled(); });
+}
+
+} // namespace dds::test
