@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Each prints its figures and conditions and returns whether the goal was met.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dds-bench: timing figures of the panel against the simulated generator.
 //   dds-bench sweep [seconds]   sweep rhythm of a 10 ms sweep
 //   dds-bench stall             longest UI event-loop gap with 8 ms device writes

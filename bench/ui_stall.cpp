@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench_cases.h"
 #include "interval_stats.h"
 #include "run_for.h"

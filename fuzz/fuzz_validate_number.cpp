@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/field_ranges.h"
 #include "entry/number_text.h"
 #include "fuzz_check.h"

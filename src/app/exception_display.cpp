@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/exception_display.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/display_check.h"
 #include "app/exception_display.h"
 #include "app/panel_application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/panel_application.h"
 
 #include "app/exception_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/panel_command_line.h"
 
 #include <QCommandLineParser>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/scpi_window_instrument.h"
 
 #include "app/tform1.h"

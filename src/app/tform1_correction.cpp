@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/field_text.h"
 #include "app/tform1.h"
 #include "control/correction_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/argument_order.h"
 
 namespace dds::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/correction_request.h"
 
 #include "cli/exit_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/interrupt_notifier.h"
 
 #include <QSocketNotifier>

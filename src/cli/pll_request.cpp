@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/pll_request.h"
 
 #include "cli/exit_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/serve_command.h"
 
 #include "cli/command_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/serve_instrument.h"
 
 #include "cli/command_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/session_backend.h"
 
 #include "device/hidapi/hidapi_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/status_output.h"
 
 #include "entry/power_units.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/sweep_runner.h"
 
 #include "cli/generator_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/value_checks.h"
 
 #include "cli/exit_codes.h"

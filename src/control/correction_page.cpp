@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/correction_page.h"
 
 #include "control/page_common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/page_common.h"
 
 #include "entry/frequency_units.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/device_reader.h"
 
 #include "device/thread_census.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/device_session.h"
 
 #include "device/device_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hid_controller.h"
 
 #include "device/hid_device_impl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/wire_log.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/frequency_units.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/power_units.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/report_codec.h"
 
 namespace dds::protocol {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/senders.h"
 
 #include "protocol/report_codec.h"

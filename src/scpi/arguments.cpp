@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/arguments.h"
 
 #include "entry/number_text.h"

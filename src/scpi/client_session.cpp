@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/client_session.h"
 
 #include "scpi/command_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/client_status.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/command_table.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/error_queue.h"
 
 #include <utility>

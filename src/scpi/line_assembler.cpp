@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/line_assembler.h"
 
 namespace dds::scpi {

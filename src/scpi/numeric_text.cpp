@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/numeric_text.h"
 
 namespace dds::scpi {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "control/correction_page.h"
 #include "control/manual_page.h"
 #include "control/pll_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/response_text.h"
 
 #include "entry/power_units.h"

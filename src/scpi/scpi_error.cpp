@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/scpi_error.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/generator_protocol.h"
 
 #include "protocol/report.h"

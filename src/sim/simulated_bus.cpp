@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/simulated_bus.h"
 
 #include "sim/bus_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/simulated_generator.h"
 
 #include "sim/generator_protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "status/status_texts.h"
 
 #include "entry/power_units.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/argument_order.h"
 #include "cli/value_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/generator_lock.h"
 #include "device/hid_backend.h"
 #include "device/wire_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What dds-ctl prints: status texts and JSON, the list of generators.
 
 #include "cli/device_listing.h"

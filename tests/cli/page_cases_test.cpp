@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's per-page case tables, typed on the command line: settings the window takes as
 // they are give the same bytes; settings the window would replace by a fallback are refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built dds-ctl, run as a user runs it, on its simulated generator: what reaches the
 // wire (read from --wire-log), what it prints, and its exit code.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What dds-ctl's own argument forms send, and the one line it refuses a value with.
 
 #include "cli/correction_request.h"

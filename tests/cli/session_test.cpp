@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/generator_session.h"
 #include "cli/sweep_runner.h"
 #include "device/hid_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's share of several generators: --serial picks one, and the generator it holds
 // is locked against other programs (dds-ctl) as theirs is against it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The one way a test program becomes ctest tests with labels. Labels choose what runs where:
 # scripts/test runs `-L 'unit|sanitize'` under AddressSanitizer and `-L threads` under
 # ThreadSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidapi backend on the real kernel: devices made through uhid, found through hidapi and
 // libudev, read and written through their hidraw nodes with the 9-byte framing the rest of
 // the program relies on, and seen coming and going on the kernel's own events.

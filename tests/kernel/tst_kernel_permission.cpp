@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A generator whose node the user may not open: the window, run as an unprivileged user
 // against the root-only hidraw node the kernel makes, shows "Disconnected" and advice that
 // names the udev rule, and goes on running. The program starts as root to make the device

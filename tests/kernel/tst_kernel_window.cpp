@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window over the real hidapi backend and a virtual generator on uhid, among unrelated
 // HID devices: it connects, polls, shows what the generator answers, sends each page's
 // reports byte for byte, sweeps, and survives the generator being unplugged and plugged in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "virtual_generator.h"
 
 #include "protocol/report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each command sends, answers and queues, on a fake instrument with a generator held
 // that last reported the window's initial settings: 100 MHz, 10 dBm, internal clock,
 // software control (flags D2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's per-page cases sent through SCPI: a set the page takes as typed gives the
 // same bytes; one the page would replace by its fallback is refused with nothing sent.
 

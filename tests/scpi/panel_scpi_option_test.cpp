@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dds-panel --scpi[=PORT]: the option that starts the window's SCPI server.
 
 #include "app/panel_command_line.h"

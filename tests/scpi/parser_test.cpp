@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/program_message.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server on real loopback sockets: limits, refusals, and clients that misbehave.
 
 #include "fake_instrument.h"

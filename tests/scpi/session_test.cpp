@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session_harness.h"
 
 #include "scpi/error_queue.h"

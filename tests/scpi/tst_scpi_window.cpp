@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the server's instrument: clients drive the generator the window holds, and a
 // client's sweep is the window's sweep.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What each page sends for given inputs: the tables every front end is checked against,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/wire_log.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/wire_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hidapi/change_coalescer.h"
 
 namespace dds::device {

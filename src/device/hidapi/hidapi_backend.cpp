@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hidapi/hidapi_backend.h"
 
 #include "device/hidapi/hidapi_connection.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hidapi/polling_watcher.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/hidapi/udev_monitor.h"
 
 #include <QSocketNotifier>

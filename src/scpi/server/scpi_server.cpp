@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scpi/server/scpi_server.h"
 
 #include "scpi/client_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "backend_test_support.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Check-in lets the commands already issued reach the device, without the main thread
 // waiting for them, and within bounds: the drain's deadline, the first failed write, and the
 // controller's end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where hot-plug is polled, a quick unplug and replug leaves the list as it was: the held
 // device's failed reader is what raises the device change.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "backend_test_support.h"
 
 namespace backend_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // whenWritten: told on the main thread, from the event loop, once everything submitted so far
 // has been written or dropped, through check-ins and failures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WriteFile queues to the device's writer like the senders do: it never waits on the device.
 
 #include "seam_fixture.h"

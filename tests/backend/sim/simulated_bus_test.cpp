@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bus_test_support.h"
 #include "sim/simulated_bus.h"
 

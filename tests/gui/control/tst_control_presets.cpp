@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/case_rows.h"
 #include "support/control_cases.h"
 #include "support/window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel's command line, read before any application object exists.
 
 #include "app/panel_command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding, holding and giving back the generator: start-up with and without one, plug and
 // unplug, other HID devices, near misses, two generators, closing, and a generator that
 // cannot be opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Set is never cut in half by a check-in: with slow writes, the reports already issued
 // still reach the generator, in order, when another HID device arrives or the window closes
 // right after the Set; a generator unplugged mid-Set hangs nothing, and none of the Set's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exceptions never escape into the event loop: one thrown by a handler is shown in the error
 // box and the window keeps working; the application object catches whatever slips past.
 

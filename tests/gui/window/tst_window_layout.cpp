@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as built: every control's kind, place, size, caption and initial contents, the
 // pages, the tab key's path, the window frame, and that every caption fits its control.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The status monitor: the poll on the wire and in time, and each status report decoded into
 // the labels, with the acknowledge mark, a data event with no generator, a read that finds
 // nothing, and a locale with a decimal comma.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "entry/number_text.h"
 #include "support/comma_locale.h"
 

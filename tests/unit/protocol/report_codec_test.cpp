@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/report_codec.h"
 #include "support/wire_text.h"
 
