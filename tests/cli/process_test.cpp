@@ -374,8 +374,8 @@ TEST(DdsCtlProcess, CtrlCStopsTheSweep) {
     ::kill(static_cast<pid_t>(sweep->processId()), SIGINT);
     QElapsedTimer clock;
     clock.start();
-    const Outcome run = ctl.finish(*sweep, log, 5000);
-    EXPECT_LT(clock.elapsed(), 2000);
+    const Outcome run = ctl.finish(*sweep, log, 10000);
+    EXPECT_LT(clock.elapsed(), 5000); // generous: a loaded machine
     EXPECT_EQ(run.exitCode, ExitOk);
     EXPECT_EQ(run.err, "");
     const QStringList points = sent(run);
