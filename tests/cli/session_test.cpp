@@ -2,7 +2,7 @@
 #include "cli/generator_session.h"
 #include "cli/sweep_runner.h"
 #include "device/hid_controller.h"
-#include "pump.h"
+#include "support/event_pump.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
 #include "support/control_cases.h"
@@ -14,7 +14,9 @@
 
 namespace {
 
-using namespace cli_test;
+using namespace std::chrono_literals;
+using dds::test::pumpFor;
+using dds::test::pumpUntil;
 using control_cases::hex;
 using control_cases::report;
 using control_cases::Reports;
