@@ -2,10 +2,10 @@
 #include "cli/generator_session.h"
 #include "cli/sweep_runner.h"
 #include "device/hid_controller.h"
-#include "support/event_pump.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
 #include "support/control_cases.h"
+#include "support/event_pump.h"
 #include "support/wire_log.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using dds::test::pumpFor;
-using dds::test::pumpUntil;
 using control_cases::hex;
 using control_cases::report;
 using control_cases::Reports;
 using dds::cli::GeneratorSession;
+using dds::test::pumpFor;
+using dds::test::pumpUntil;
 using OpenResult = GeneratorSession::OpenResult;
 
 Reports received(const dds::sim::SimulatedGenerator &generator) {
