@@ -17,6 +17,7 @@ constexpr std::int64_t CorrectionFrequency = 0;
 
 CorrectionResult correctionSet(const CorrectionInputs &inputs) {
     CorrectionResult result;
+    result.page = Page::Correction;
     for (std::size_t i = 0; i < inputs.values.size(); ++i)
         result.values[i] = unvalidated(inputs.values[i]);
     try {

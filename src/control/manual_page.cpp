@@ -14,6 +14,7 @@ using detail::validateField;
 
 ManualResult manualSet(const ManualInputs &inputs) {
     ManualResult result;
+    result.page = Page::Manual;
     result.frequency = unvalidated(inputs.frequency);
     result.power = unvalidated(inputs.power);
     try {

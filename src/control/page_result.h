@@ -21,8 +21,18 @@ struct FieldResult {
     bool replaced = false;
 };
 
+// The pages whose Set sends reports.
+enum class Page { Manual, Presets, Correction, Pll };
+
+// The Set of the Manual, Presets and Power correction pages also restarts the status poll
+// (a fresh period) and stops a running sweep, first; the PLL page's Set leaves both alone.
+constexpr bool setStopsSweep(Page page) {
+    return page != Page::Pll;
+}
+
 // What one press of a page's button sends.
 struct PageResult {
+    Page page = Page::Manual;
     // In the order they go out. With an error, the reports issued before it, which the
     // window still sends (the handler had sent them when the error ended it).
     std::vector<protocol::OutputReport> reports;

@@ -21,6 +21,8 @@ PageResult pllSet(const PllInputs &inputs) {
     const int multiplier = mult == 0 ? 0 : mult + MultiplierItemOffset;
 
     PageResult result;
+
+    result.page = Page::Pll;
     result.reports.push_back(protocol::encodePllConfig(static_cast<std::uint8_t>(pump),
                                                        static_cast<std::uint8_t>(multiplier),
                                                        detail::ApplySetting));

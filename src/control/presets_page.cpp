@@ -13,6 +13,7 @@ using detail::validateField;
 
 PresetsResult presetsSet(const PresetsInputs &inputs) {
     PresetsResult result;
+    result.page = Page::Presets;
     for (std::size_t i = 0; i < inputs.presets.size(); ++i)
         result.presets[i] = {unvalidated(inputs.presets[i].frequency),
                              unvalidated(inputs.presets[i].power)};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "control/page_result.h"
 #include "control/sweep_page.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
@@ -16,14 +17,8 @@ struct GeneratorIdentity {
     std::string serial; // empty when the generator has none
 };
 
-// The pages whose Set a command stands for.
-enum class Page { Manual, Presets, Correction, Pll };
-
-// A page's Set also restarts the status poll and stops a running sweep, as the Set buttons
-// of these pages do; the PLL page's Set leaves both alone.
-constexpr bool setStopsSweep(Page page) {
-    return page != Page::Pll;
-}
+using control::Page;
+using control::setStopsSweep;
 
 // What the server drives: a front end with its held generator (the window, or the
 // command line's session). Called on one thread, the front end's.
