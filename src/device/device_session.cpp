@@ -4,6 +4,10 @@
 #include "device/device_reader.h"
 #include "device/report_queue.h"
 #include "device/thread_census.h"
+#include "device/writer_handle.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -39,7 +43,42 @@ struct DeviceSession::Shared {
     std::chrono::steady_clock::time_point deadline{};
     std::unique_ptr<DeviceReader> reader;
     bool ended = false;
+    std::atomic<int> writerTid{0};
 };
+
+// A WriterHandle's view of a session: the session's shared state, while it lasts.
+struct WriterHandle::Target {
+    std::weak_ptr<DeviceSession::Shared> shared;
+};
+
+bool WriterHandle::submit(const protocol::OutputReport &report, protocol::WriteClass kind) const {
+    const std::shared_ptr<Target> target = target_.lock();
+    const std::shared_ptr<DeviceSession::Shared> s = target ? target->shared.lock() : nullptr;
+    if (!s)
+        return false;
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->phase != DeviceSession::Shared::Phase::Open)
+            return false;
+        s->queue.submit(report, kind);
+    }
+    s->wake.notify_all();
+    return true;
+}
+
+void WriterHandle::dropPending(protocol::WriteClass kind) const {
+    const std::shared_ptr<Target> target = target_.lock();
+    if (const auto s = target ? target->shared.lock() : nullptr) {
+        std::lock_guard lock(s->mutex);
+        s->queue.dropPending(kind);
+    }
+}
+
+int WriterHandle::writerThreadId() const {
+    const std::shared_ptr<Target> target = target_.lock();
+    const auto s = target ? target->shared.lock() : nullptr;
+    return s ? s->writerTid.load() : 0;
+}
 
 void DeviceSession::Shared::waitForPredecessor() {
     const std::shared_ptr<Shared> before = after.lock();
@@ -55,6 +94,7 @@ void DeviceSession::Shared::postWritten(const std::vector<std::uint64_t> &marks)
 }
 
 void DeviceSession::Shared::run() {
+    writerTid = static_cast<int>(::syscall(SYS_gettid));
     waitForPredecessor();
     for (;;) {
         ReportQueue::Item next;
@@ -113,7 +153,8 @@ void DeviceSession::Shared::finish() {
 DeviceSession::DeviceSession(std::unique_ptr<HidConnection> connection, std::uint64_t ticket,
                              std::shared_ptr<InboxPort> inbox, Trail after)
     : ticket_(ticket), shared_(std::make_shared<Shared>(std::move(connection), ticket,
-                                                        std::move(inbox), std::move(after))) {
+                                                        std::move(inbox), std::move(after))),
+      handleTarget_(std::make_shared<WriterHandle::Target>(WriterHandle::Target{shared_})) {
     ++runningDeviceThreads;
     writer_ = std::thread([shared = shared_] { shared->run(); });
 }
@@ -123,6 +164,10 @@ DeviceSession::~DeviceSession() {
         return;
     abandon();
     writer_.join();
+}
+
+WriterHandle DeviceSession::writerHandle() const {
+    return WriterHandle(handleTarget_);
 }
 
 DeviceSession::Trail DeviceSession::trail() const {
@@ -178,6 +223,7 @@ bool DeviceSession::addWrittenMark(const Trail &trail, std::uint64_t mark) {
 }
 
 void DeviceSession::retire() {
+    handleTarget_.reset();
     Shared &s = *shared_;
     {
         std::lock_guard lock(s.mutex);
@@ -193,6 +239,7 @@ void DeviceSession::retire() {
 }
 
 void DeviceSession::abandon() {
+    handleTarget_.reset();
     Shared &s = *shared_;
     {
         std::lock_guard lock(s.mutex);

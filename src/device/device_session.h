@@ -3,6 +3,7 @@
 
 #include "device/hid_backend.h"
 #include "device/thread_inbox.h"
+#include "device/writer_handle.h"
 #include "protocol/report_outlet.h"
 
 #include <chrono>
@@ -48,6 +49,8 @@ public:
 
     // Starts the reader if it is not running; posts Report and ReadFailed notes.
     void startReader();
+    // The writer queue for another thread; it goes quiet at the retirement.
+    WriterHandle writerHandle() const;
     // Queue for the writer; false once retired.
     bool submit(const protocol::OutputReport &report, protocol::WriteClass kind);
     void dropPending(protocol::WriteClass kind);
@@ -68,6 +71,7 @@ private:
     std::uint64_t ticket_;
     std::chrono::steady_clock::time_point deadline_{};
     std::shared_ptr<Shared> shared_;
+    std::shared_ptr<WriterHandle::Target> handleTarget_;
     std::thread writer_;
 };
 

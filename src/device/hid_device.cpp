@@ -78,19 +78,6 @@ void HidDevice::SetDataEvent() {
     impl_->session->startReader();
 }
 
-bool HidDevice::WriteFile(const std::uint8_t *buffer, std::uint32_t length,
-                          std::uint32_t &written) {
-    written = 0;
-    if (!buffer || length != protocol::ReportSize || !impl_->session)
-        return false;
-    protocol::OutputReport report;
-    std::copy_n(buffer, report.size(), report.begin());
-    if (!impl_->session->submit(report, protocol::WriteClass::Command))
-        return false;
-    written = length;
-    return true;
-}
-
 bool HidDevice::ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32_t &read) {
     read = 0;
     if (!buffer || impl_->readQueue.empty())
@@ -110,6 +97,10 @@ void HidDevice::submit(const protocol::OutputReport &report, protocol::WriteClas
 void HidDevice::dropPending(protocol::WriteClass kind) {
     if (impl_->session)
         impl_->session->dropPending(kind);
+}
+
+WriterHandle HidDevice::writerHandle() const {
+    return impl_->session ? impl_->session->writerHandle() : WriterHandle();
 }
 
 void HidDevice::whenWritten(QObject *context, std::function<void()> done) {

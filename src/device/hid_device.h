@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/hid_backend.h"
+#include "device/writer_handle.h"
 #include "protocol/report_outlet.h"
 
 #include <cstdint>
@@ -38,12 +39,6 @@ public:
     // not running.
     void SetDataEvent();
 
-    // Queues one report (report number first, ReportSize bytes) for the writer thread, like
-    // the senders do; never waits on the device. Returns whether it was accepted, with
-    // written set to the bytes taken: false (0) when the device is not checked out or the
-    // buffer is not one report. Whether the device then took it is not reported.
-    bool WriteFile(const std::uint8_t *buffer, std::uint32_t length, std::uint32_t &written);
-
     // The oldest report handed to the data event and not yet read here (report number
     // first). Never waits: false with nothing to read.
     bool ReadFile(std::uint8_t *buffer, std::uint32_t length, std::uint32_t &read);
@@ -51,6 +46,8 @@ public:
     // protocol::ReportOutlet: queue for the writer thread; nothing queued when not checked out.
     void submit(const protocol::OutputReport &report, protocol::WriteClass kind) override;
     void dropPending(protocol::WriteClass kind) override;
+    // This check-out's writer queue for another thread; empty when not checked out.
+    WriterHandle writerHandle() const;
 
     // Calls done on the main thread, from the event loop and never from inside this call,
     // once every report submitted to this device so far has been written, dropped by the

@@ -19,9 +19,12 @@ function(dds_add_gtest target)
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)
     endif()
+    # A parameterised case is listed by the name its suite gives it (support/case_names.h);
+    # by default CMake would put the printed parameter into the ctest name.
     gtest_discover_tests(${target}
         TEST_LIST ${target}_tests
         DISCOVERY_TIMEOUT 60
+        NO_PRETTY_VALUES
         PROPERTIES TIMEOUT ${arg_TIMEOUT})
     # gtest_discover_tests flattens a list given in PROPERTIES, so the labels are set by a
     # script that ctest runs after the discovered tests are added.

@@ -20,9 +20,7 @@ TEST_F(FakeBusTest, WritesCarryReportNumberZeroThenThePayload) {
     ASSERT_NE(held, nullptr);
 
     const OutputReport output{0x00, 0x20, 0x00, 0xDD, 0x0E, 0xE9, 0x02, 0x5A, 0x0C};
-    std::uint32_t written = 0;
-    EXPECT_TRUE(held->WriteFile(output.data(), output.size(), written));
-    EXPECT_EQ(written, 9u);
+    held->submit(output, WriteClass::Command);
     const OutputReport config{0x00, 0x72, 0, 0, 0, 0, 0, 0, 0};
     held->submit(config, WriteClass::Command);
 

@@ -25,9 +25,6 @@ TEST_F(FakeBusTest, UnplugWhileReadingEndsTheReaderWithoutADataEvent) {
 
     // Writes after the unplug are taken and fail on the writer thread without a word.
     held->submit(Command, WriteClass::Command);
-    std::uint32_t written = 5;
-    EXPECT_TRUE(held->WriteFile(Command.data(), Command.size(), written));
-    EXPECT_EQ(written, 9u);
     pumpFor(50ms);
     EXPECT_EQ(events, 0);
     EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());

@@ -2,6 +2,7 @@
 #include "backend_test_support.h"
 #include "writer_steps.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,9 @@ TEST_F(FakeBusTest, ReportsSubmittedToADeviceNotCheckedOutGoNowhere) {
     };
     c.Enumerate();
     ASSERT_NE(offered, nullptr);
-    offered->submit(report(command(1)), WriteClass::Command);
+    for (const Step &step : {command(1), poll(), sweep(1)})
+        offered->submit(report(step), step.kind);
     offered->dropPending(WriteClass::SweepPoint);
-    std::uint32_t written = 3;
-    EXPECT_FALSE(offered->WriteFile(report(command(2)).data(), 9, written));
-    EXPECT_EQ(written, 0u);
     pumpFor(30ms);
     EXPECT_TRUE(fake_hidapi::writes(GeneratorPath).empty());
 }

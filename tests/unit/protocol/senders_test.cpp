@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "protocol/report_codec.h"
 #include "protocol/senders.h"
 #include "support/wire_text.h"
 
@@ -34,36 +35,25 @@ struct SenderCase {
     WriteClass kind;
 };
 
+// Every report kind's bytes are the codec's (report_codec_test.cpp); here, what the senders
+// do with a report: hand it on unchanged, with its write class, to the device held now.
 const std::vector<SenderCase> &senderCases() {
     static const std::vector<SenderCase> cases{
         {"status request", [](Senders &s) { return s.sendStatusRequest(); },
          "00 00 00 00 00 00 00 00 00", WriteClass::StatusPoll},
-        {"output setting",
-         [](Senders &s) { return s.SendCommand(CMD_OUTPUT, 12'500'000'000, 3162); },
+        {"a page's report",
+         [](Senders &s) { return s.submit(encodeCommand(CMD_OUTPUT, 12'500'000'000, 3162)); },
          "00 20 00 DD 0E E9 02 5A 0C", WriteClass::Command},
-        {"sweep point",
-         [](Senders &s) {
-             return s.SendCommand(CMD_OUTPUT, 100'000'000'000, 10'000, WriteClass::SweepPoint);
-         },
-         "00 20 00 E8 76 48 17 10 27", WriteClass::SweepPoint},
-        {"control mode", [](Senders &s) { return s.SendControlMode(1, 1); },
-         "00 72 00 00 00 00 00 00 00", WriteClass::Command},
-        {"clock source", [](Senders &s) { return s.SendClockSource(1, 1); },
-         "00 12 03 00 00 00 00 00 00", WriteClass::Command},
-        {"PLL", [](Senders &s) { return s.SendPllConfig(3, 5, 1); }, "00 12 00 6B 00 00 00 00 00",
-         WriteClass::Command},
-        {"correction state", [](Senders &s) { return s.SendCorrectionState(1, 1); },
-         "00 12 00 00 03 00 00 00 00", WriteClass::Command},
-        {"sample clock", [](Senders &s) { return s.SendSampleClock(1, 1); },
-         "00 12 00 00 00 03 00 00 00", WriteClass::Command},
-        {"report built elsewhere",
-         [](Senders &s) { return s.submit(test::hexReport("00 22 00 C8 17 A8 04 10 27")); },
-         "00 22 00 C8 17 A8 04 10 27", WriteClass::Command},
-        {"report built elsewhere, as a sweep point",
+        {"a configuration report", [](Senders &s) { return s.submit(encodePllConfig(3, 5, 1)); },
+         "00 12 00 6B 00 00 00 00 00", WriteClass::Command},
+        {"a sweep point",
          [](Senders &s) {
              return s.submit(test::hexReport("00 20 00 E8 76 48 17 10 27"), WriteClass::SweepPoint);
          },
          "00 20 00 E8 76 48 17 10 27", WriteClass::SweepPoint},
+        {"a report built elsewhere",
+         [](Senders &s) { return s.submit(test::hexReport("00 22 00 C8 17 A8 04 10 27")); },
+         "00 22 00 C8 17 A8 04 10 27", WriteClass::Command},
     };
     return cases;
 }
@@ -99,11 +89,12 @@ TEST(Senders, AskForTheHeldDeviceEachTime) {
     ReportOutlet *held = &first;
     Senders senders([&held] { return held; });
 
-    EXPECT_TRUE(senders.SendClockSource(0, 1));
+    EXPECT_TRUE(senders.submit(encodeClockSource(0, 1)));
     held = nullptr;
-    EXPECT_FALSE(senders.SendClockSource(1, 1));
+    EXPECT_FALSE(senders.submit(encodeClockSource(1, 1)));
+    EXPECT_FALSE(senders.sendStatusRequest());
     held = &second;
-    EXPECT_TRUE(senders.SendControlMode(0, 1));
+    EXPECT_TRUE(senders.submit(encodeControlMode(0, 1)));
 
     ASSERT_EQ(first.submitted.size(), 1u);
     EXPECT_EQ(first.submitted[0].bytes, "00 12 01 00 00 00 00 00 00");
@@ -114,13 +105,15 @@ TEST(Senders, AskForTheHeldDeviceEachTime) {
 TEST(Senders, KeepTheCallersOrder) {
     RecordingOutlet outlet;
     Senders senders([&outlet] { return &outlet; });
-    senders.SendControlMode(0, 1);
-    senders.SendClockSource(0, 1);
-    senders.SendCommand(CMD_OUTPUT, 100'000'000'000, 10'000);
-    ASSERT_EQ(outlet.submitted.size(), 3u);
+    senders.submit(encodeControlMode(0, 1));
+    senders.sendStatusRequest();
+    senders.submit(encodeClockSource(0, 1));
+    senders.submit(encodeCommand(CMD_OUTPUT, 100'000'000'000, 10'000), WriteClass::SweepPoint);
+    ASSERT_EQ(outlet.submitted.size(), 4u);
     EXPECT_EQ(outlet.submitted[0].bytes, "00 32 00 00 00 00 00 00 00");
-    EXPECT_EQ(outlet.submitted[1].bytes, "00 12 01 00 00 00 00 00 00");
-    EXPECT_EQ(outlet.submitted[2].bytes, "00 20 00 E8 76 48 17 10 27");
+    EXPECT_EQ(outlet.submitted[1].bytes, "00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(outlet.submitted[2].bytes, "00 12 01 00 00 00 00 00 00");
+    EXPECT_EQ(outlet.submitted[3].bytes, "00 20 00 E8 76 48 17 10 27");
 }
 
 TEST(Senders, DropOnlyPendingSweepPoints) {
