@@ -10,7 +10,7 @@
 #include <cstdio>
 
 bool runSweepRhythm(int seconds) {
-    dds::test::WindowFixture b;
+    dds::test::WindowFixture b({.sweepPacing = dds::generator::SweepPacing::Thread});
     if (!b.waitConnected()) {
         std::puts("sweep: the simulated generator did not connect");
         return false;

@@ -37,7 +37,7 @@ double longestGapMs(int ms, const std::function<void()> &action) {
 } // namespace
 
 bool runUiStall() {
-    dds::test::WindowFixture b;
+    dds::test::WindowFixture b({.sweepPacing = dds::generator::SweepPacing::Thread});
     if (!b.waitConnected()) {
         std::puts("stall: the simulated generator did not connect");
         return false;

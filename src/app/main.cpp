@@ -5,7 +5,7 @@
 #include "app/panel_command_line.h"
 #include "app/scpi_window_server.h"
 #include "app/tform1.h"
-#include "cli/session_backend.h"
+#include "generator/backend_choice.h"
 
 #include <cstdio>
 #include <memory>
@@ -65,19 +65,22 @@ int main(int argc, char **argv) {
     try {
         // The same backend as dds-ctl's: USB or the simulated generator, with the wire log.
         std::string problem;
-        std::unique_ptr<dds::device::HidBackend> backend =
-            dds::cli::makeBackend({options.simulate, options.wireLog.toStdString()}, &problem);
-        if (!backend) {
+        dds::generator::ChosenBackend chosen =
+            dds::generator::chooseBackend(options.program, &problem);
+        if (!chosen.backend) {
             std::fprintf(stderr, "dds-panel: %s\n", problem.c_str());
             return UsageErrorExitCode;
         }
-        TForm1 form(std::move(backend));
         // One driver per generator: the window locks the generator it holds, as dds-ctl does.
-        form.setGeneratorChoice(options.serial, QCoreApplication::applicationName());
+        dds::generator::GeneratorSettings settings;
+        settings.serial = options.program.serial;
+        settings.lockAs = QCoreApplication::applicationName();
+        settings.wireLog = chosen.wireLog;
+        TForm1 form(std::move(chosen.backend), std::move(settings));
         form.show();
         std::unique_ptr<ScpiWindowServer> scpi;
         if (options.scpiPort) {
-            scpi = std::make_unique<ScpiWindowServer>(form, *options.scpiPort);
+            scpi = std::make_unique<ScpiWindowServer>(form.generator(), *options.scpiPort);
             scpi->start();
         }
         QApplication::exec();

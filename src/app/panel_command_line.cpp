@@ -57,17 +57,9 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
     parser.setApplicationDescription("Control panel for a USB DDS signal generator.");
     const QCommandLineOption help({"h", "help"}, "Displays help on commandline options.");
     const QCommandLineOption version({"v", "version"}, "Displays version information.");
-    const QCommandLineOption simulate("simulate",
-                                      "Run on a simulated generator instead of the USB hardware.");
-    const QCommandLineOption serial(
-        "serial", "Hold the generator with this serial number; without it, the first one found.",
-        "SN");
-    const QCommandLineOption wireLog("wire-log",
-                                     "Write every report sent to the generator and read from it "
-                                     "to FILE, with its time in ms.",
-                                     "FILE");
-    for (const QCommandLineOption &option : {help, version, simulate, serial, wireLog})
+    for (const QCommandLineOption &option : {help, version})
         parser.addOption(option);
+    parser.addOptions(dds::generator::programOptions());
     for (const char *name : QtValueOptions)
         addHidden(parser, name, true);
     for (const char *name : QtFlagOptions)
@@ -106,9 +98,7 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
         result.text = "unexpected argument '" + parser.positionalArguments().first() + "'";
         return result;
     }
-    result.options.simulate = parser.isSet(simulate);
-    result.options.serial = parser.value(serial);
-    result.options.wireLog = parser.value(wireLog);
+    result.options.program = dds::generator::readProgramOptions(parser);
     result.options.platform = parser.value("platform");
     result.options.display = parser.value("display");
     if (parser.isSet(scpi)) {

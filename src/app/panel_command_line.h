@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "generator/program_options.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +12,8 @@
 // The options dds-panel runs with. To add one: a member here, its QCommandLineOption and
 // the reading of it in panel_command_line.cpp, and its use in main.cpp.
 struct PanelOptions {
-    bool simulate = false; // --simulate: a simulated generator instead of the USB hardware
-    QString serial;        // --serial SN: the generator with this serial; empty: the first
-    QString wireLog;       // --wire-log FILE: every report written and read, with its time
+    // --serial, --simulate, --wire-log: the same as dds-ctl's.
+    dds::generator::ProgramOptions program;
     // Qt's own -platform NAME and -display NAME: where the window goes, whatever the
     // environment says.
     QString platform;

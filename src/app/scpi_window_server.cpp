@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-ScpiWindowServer::ScpiWindowServer(TForm1 &form, std::uint16_t port)
-    : port_(port), instrument_(form),
+ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator, std::uint16_t port)
+    : port_(port), instrument_(generator),
       server_(instrument_, QCoreApplication::applicationVersion().toStdString()) {}
 
 bool ScpiWindowServer::start() {

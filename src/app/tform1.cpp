@@ -4,6 +4,7 @@
 #include "app/exception_display.h"
 #include "app/window_look.h"
 #include "control/manual_page.h"
+#include "entry/frequency_units.h"
 #include "entry/number_text.h"
 
 #include <QComboBox>
@@ -18,7 +19,6 @@ using namespace dds;
 
 namespace {
 
-constexpr int StatusPollMilliseconds = 500;
 constexpr QPoint WindowPosition{273, 161};
 constexpr QSize WindowClientSize{384, 478};
 
@@ -32,8 +32,12 @@ void bindEvent(TForm1 *form, Sender *sender, Signal signal, void (TForm1::*handl
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
-    : QWidget(parent), senders_([this]() -> protocol::ReportOutlet * { return HidDevice; }) {
+TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::GeneratorSettings settings,
+               QWidget *parent)
+    : QWidget(parent),
+      generator_(std::make_unique<generator::Generator>(std::move(backend), std::move(settings))),
+      HIDCtl(&generator_->controller()), Timer_device_read(&generator_->statusTimer()),
+      Timer_sweep(&generator_->sweep()), HidDevice(generator_->heldSlot()) {
     installFontSubstitutes();
     setupUi(this);
     applyWindowFont(this);
@@ -49,34 +53,26 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, QWidget *parent)
     if (QCompleter *completer = ComboBox_man_unit->completer())
         completer->setCaseSensitivity(Qt::CaseSensitive);
 
-    HIDCtl = new device::HidController(std::move(backend), this);
     HIDCtl->setObjectName("HIDCtl");
-    Timer_device_read = new QTimer(this);
     Timer_device_read->setObjectName("Timer_device_read");
-    Timer_device_read->setInterval(StatusPollMilliseconds);
-    Timer_sweep = new QTimer(this);
     Timer_sweep->setObjectName("Timer_sweep");
-    Timer_sweep->setTimerType(Qt::PreciseTimer);
 
     bindEvents();
-    Timer_device_read->start();
     // Like every failure while the window is built, an exception here reaches main().
     FormCreate();
 }
 
 TForm1::~TForm1() {
     runGuarded([this] { FormDestroy(); });
-    Timer_device_read->stop();
-    Timer_sweep->stop();
-    // The controller goes before the controls its events write to.
-    delete HIDCtl;
-    HIDCtl = nullptr;
+    // The generator goes before the controls its events write to.
+    disconnect(generator_.get(), nullptr, this, nullptr);
+    disconnect(Timer_sweep, nullptr, this, nullptr);
+    generator_.reset();
 }
 
 void TForm1::bindEvents() {
-    bindDeviceEvents();
-    bindEvent(this, Timer_device_read, &QTimer::timeout, &TForm1::Timer_device_readTimer);
-    bindEvent(this, Timer_sweep, &QTimer::timeout, &TForm1::Timer_sweepTimer);
+    bindConnectionEvents();
+    bindSweepEvents();
     bindEvent(this, Button_man_set, &QPushButton::clicked, &TForm1::Button_man_setClick);
     bindEvent(this, Button_sweep_start, &QPushButton::clicked, &TForm1::Button_sweep_startClick);
     bindEvent(this, Button_sweep_stop, &QPushButton::clicked, &TForm1::Button_sweep_stopClick);
@@ -96,15 +92,16 @@ void TForm1::bindEvents() {
 
 void TForm1::FormCreate() {
     std::setlocale(LC_ALL, "");
-    HidDevice = nullptr;
-    ComboBox_man_unit->addItems({"Hz", "kHz", "MHz"});
+    // In list order: an item's index is the unit's item number.
+    for (const entry::FrequencyUnitInfo &unit : entry::FrequencyUnits)
+        ComboBox_man_unit->addItem(
+            QString::fromUtf8(unit.name.data(), static_cast<qsizetype>(unit.name.size())));
     ComboBox_man_unit->setCurrentIndex(control::UnitItemMHz);
     HidePages(PagesUnusable);
 }
 
 void TForm1::FormDestroy() {
-    if (HidDevice)
-        HIDCtl->CheckIn(HidDevice);
+    generator_->release();
 }
 
 void TForm1::HidePages(std::uint8_t flag) {
@@ -122,14 +119,8 @@ int TForm1::itemIndex(const QGroupBox *radioGroup) {
     return -1;
 }
 
-void TForm1::restartStatusPoll() {
-    Timer_device_read->stop();
-    Timer_device_read->start();
-}
-
 void TForm1::submitPage(const control::PageResult &result) {
-    for (const protocol::OutputReport &report : result.reports)
-        senders_.submit(report);
+    generator_->apply(result);
     raisePageError(result.error);
 }
 

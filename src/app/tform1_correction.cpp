@@ -10,8 +10,6 @@
 using namespace dds;
 
 void TForm1::Button_corr_setClick() {
-    restartStatusPoll();
-    StopSweep();
 
     const std::array<QLineEdit *, control::CorrectionFieldCount> fields = {
         Edit_corr_010, Edit_corr_020, Edit_corr_030, Edit_corr_040, Edit_corr_050, Edit_corr_060,

@@ -8,8 +8,6 @@
 using namespace dds;
 
 void TForm1::Button_man_setClick() {
-    restartStatusPoll();
-    StopSweep();
 
     control::ManualInputs inputs;
     inputs.frequency = fieldText(Edit_man_freq);
@@ -21,7 +19,7 @@ void TForm1::Button_man_setClick() {
 
     writeBack(Edit_man_freq, result.frequency);
     if (result.sweepStartEnabled)
-        Button_sweep_start->setEnabled(*result.sweepStartEnabled);
+        generator_->setSweepStartAllowed(*result.sweepStartEnabled);
     writeBack(Edit_man_power, result.power);
     submitPage(result);
 }

@@ -9,8 +9,6 @@
 using namespace dds;
 
 void TForm1::Button_presets_setClick() {
-    restartStatusPoll();
-    StopSweep();
 
     const std::array<std::pair<QLineEdit *, QLineEdit *>, protocol::PresetCount> fields = {{
         {Edit_presets_1_freq, Edit_presets_1_power},

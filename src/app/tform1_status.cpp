@@ -9,22 +9,16 @@ using namespace dds;
 std::uint8_t LastAckBit = 1;
 
 void TForm1::Timer_device_readTimer() {
-    senders_.sendStatusRequest();
+    generator_->pollStatus();
 }
 
-void TForm1::OnDeviceData(device::HidDevice &, std::uint8_t, const std::uint8_t *, std::uint16_t) {
+// A status report of the held generator, read by the generator in arrival order.
+void TForm1::OnDeviceData(const protocol::StatusReport &report) {
     if (!HidDevice) {
         setLabel(Label_device_conn_check, "Disconnected");
         setLabel(Label_device_power_check, "");
         return;
     }
-
-    protocol::StatusReport report{};
-    std::uint32_t read = 0;
-    // Nothing to decode: an all-zero buffer would show a status the generator never sent.
-    if (!HidDevice->ReadFile(report.data(), static_cast<std::uint32_t>(report.size()), read))
-        return;
-
     const protocol::StatusReading reading = protocol::decodeStatus(report);
     const status::StatusTexts texts = status::describeStatus(reading);
     setLabel(Label_device_power_check, texts.powerSupply);

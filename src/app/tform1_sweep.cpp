@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
+#include "app/exception_display.h"
 #include "app/field_text.h"
 #include "app/tform1.h"
 #include "control/sweep_page.h"
 
-#include <QTimer>
-
 using namespace dds;
 
-// QTimer restarts on every setInterval() and start(); a sweep restarted while running must
-// keep its rhythm, so both act only on a change.
-void TForm1::setTimerInterval(QTimer *timer, int milliseconds) {
-    if (timer->interval() != milliseconds)
-        timer->setInterval(milliseconds);
-}
-
-void TForm1::enableTimer(QTimer *timer) {
-    if (!timer->isActive())
-        timer->start();
+// The sweep runs in the generator's engine, which any front end may start or stop: the page
+// shows what it runs from and whether it runs, whoever started it.
+void TForm1::bindSweepEvents() {
+    connect(Timer_sweep, &generator::SweepEngine::started, this,
+            [this](const control::SweepInputs &fields) {
+                runGuarded([&] { showSweepFields(fields); });
+            });
+    connect(Timer_sweep, &generator::SweepEngine::stopped, this,
+            [this] { runGuarded([this] { setSweepFieldsEnabled(true); }); });
+    connect(Timer_sweep, &generator::SweepEngine::pointSent, this,
+            [this](double megahertz, qint64) { SweepFrequency = megahertz; });
+    // Decided by the Manual page's Set, whichever front end sent it.
+    connect(generator_.get(), &generator::Generator::sweepStartAllowedChanged, Button_sweep_start,
+            &QPushButton::setEnabled);
 }
 
 void TForm1::setSweepFieldsEnabled(bool enabled) {
@@ -38,39 +41,31 @@ void TForm1::writeSweepFields(const control::SweepFields &fields) {
     writeBack(Edit_sweep_stop, fields.stop);
 }
 
-void TForm1::sendSweepPoint(const std::optional<control::SweepPoint> &point) {
-    if (!point)
-        return;
-    SweepFrequency = point->frequency;
-    senders_.submit(point->report, protocol::WriteClass::SweepPoint);
+void TForm1::showSweepFields(const control::SweepInputs &fields) {
+    setSweepFieldsEnabled(false);
+    Edit_sweep_time->setText(QString::fromStdString(fields.time));
+    Edit_sweep_power->setText(QString::fromStdString(fields.power));
+    Edit_sweep_start->setText(QString::fromStdString(fields.start));
+    Edit_sweep_step->setText(QString::fromStdString(fields.step));
+    Edit_sweep_stop->setText(QString::fromStdString(fields.stop));
 }
 
 void TForm1::Button_sweep_startClick() {
     setSweepFieldsEnabled(false);
-    const auto result = control::sweepStart(sweepInputs());
+    const auto result = Timer_sweep->start(sweepInputs());
     writeSweepFields(result.fields);
-    if (result.interval) {
-        setTimerInterval(Timer_sweep, *result.interval);
-        enableTimer(Timer_sweep);
-    }
-    sendSweepPoint(result.point);
     raisePageError(result.error);
 }
 
 void TForm1::Timer_sweepTimer() {
-    const auto result = control::sweepTick(SweepFrequency, sweepInputs());
-    writeSweepFields(result.fields);
-    sendSweepPoint(result.point);
-    raisePageError(result.error);
+    Timer_sweep->tick();
 }
 
 void TForm1::Button_sweep_stopClick() {
     StopSweep();
 }
 
+// The engine's stopped signal makes the fields editable again.
 void TForm1::StopSweep() {
     Timer_sweep->stop();
-    // A point still queued for a slow device would otherwise land after Stop.
-    senders_.dropPendingSweepPoints();
-    setSweepFieldsEnabled(true);
 }

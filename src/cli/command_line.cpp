@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include "cli/argument_order.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 
 #include <QCoreApplication>
@@ -12,26 +13,6 @@
 namespace dds::cli {
 
 namespace {
-
-const QString SerialOption = QStringLiteral("serial");
-const QString SimulateOption = QStringLiteral("simulate");
-const QString WireLogOption = QStringLiteral("wire-log");
-
-QList<QCommandLineOption> globalOptions() {
-    return {
-        {SerialOption,
-         QStringLiteral("The generator with this serial number (see 'list'); without it, the "
-                        "first one found."),
-         QStringLiteral("SN")},
-        {SimulateOption,
-         QStringLiteral("Drive a simulated generator of this program's own instead of the USB "
-                        "hardware.")},
-        {WireLogOption,
-         QStringLiteral("Write every report sent to the generator ('<ms> > 00 20 ...') and read "
-                        "from it ('<ms> < 00 00 ...') to FILE."),
-         QStringLiteral("FILE")},
-    };
-}
 
 const QString Epilogue = QStringLiteral(
     "Numbers use '.' as the decimal separator, whatever the locale.\n"
@@ -65,7 +46,7 @@ bool isOption(const QString &argument) {
 
 // The first argument that is neither an option nor an option's value; -1 when none.
 int commandIndex(const QStringList &arguments) {
-    const QList<QCommandLineOption> global = globalOptions();
+    const QList<QCommandLineOption> global = generator::programOptions();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == QStringLiteral("--"))
@@ -77,6 +58,11 @@ int commandIndex(const QStringList &arguments) {
             ++i;
     }
     return -1;
+}
+
+std::vector<CommandSpec> makeCommands() {
+    return {listCommand(),    statusCommand(),     setCommand(), sweepCommand(),
+            presetsCommand(), correctionCommand(), pllCommand(), serveCommand()};
 }
 
 const CommandSpec *findCommand(const QString &name) {
@@ -94,7 +80,7 @@ QString generalHelp() {
                        "same settings give the same reports as the dds-panel window."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(globalOptions());
+    parser.addOptions(generator::programOptions());
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
@@ -112,7 +98,7 @@ int runGeneral(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(globalOptions());
+    parser.addOptions(generator::programOptions());
     if (!parser.parse(arguments))
         return usageError({}, parser.errorText());
     if (parser.isSet(QStringLiteral("version")))
@@ -126,6 +112,11 @@ int runGeneral(const QStringList &arguments) {
 }
 
 } // namespace
+
+const std::vector<CommandSpec> &commands() {
+    static const std::vector<CommandSpec> table = makeCommands();
+    return table;
+}
 
 std::vector<std::string> Invocation::positionalValues() const {
     std::vector<std::string> values;
@@ -153,7 +144,7 @@ int runCommandLine(const QStringList &arguments) {
     parser.setApplicationDescription(spec->description);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(globalOptions());
+    parser.addOptions(generator::programOptions());
     parser.addOptions(spec->options);
     parser.addPositionalArgument(spec->name, spec->summary);
     QStringList syntax;
@@ -168,7 +159,7 @@ int runCommandLine(const QStringList &arguments) {
         if (i != index)
             rest.push_back(arguments[i].toStdString());
     }
-    QList<QCommandLineOption> known = globalOptions() + spec->options;
+    QList<QCommandLineOption> known = generator::programOptions() + spec->options;
     const std::vector<std::string> ordered =
         optionsFirst(rest, [&known](std::string_view option) { return takesValue(known, option); });
     QStringList reordered{arguments.value(0)};
@@ -193,9 +184,7 @@ int runCommandLine(const QStringList &arguments) {
             QStringLiteral("expected %1, got %2 argument(s)").arg(expected).arg(positional.size()));
     }
 
-    Invocation invocation{name, positional, parser, {}, parser.value(SerialOption)};
-    invocation.backend.simulate = parser.isSet(SimulateOption);
-    invocation.backend.wireLogPath = parser.value(WireLogOption).toStdString();
+    const Invocation invocation{name, positional, parser, generator::readProgramOptions(parser)};
     try {
         return spec->run(invocation);
     } catch (const BadInput &refused) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/session_backend.h"
+#include "generator/program_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -20,9 +20,8 @@ namespace dds::cli {
 struct Invocation {
     QString command;
     QStringList positional;
-    const QCommandLineParser &parser; // the command's options
-    BackendOptions backend;           // --simulate, --wire-log
-    QString serial;                   // --serial; empty: the first generator found
+    const QCommandLineParser &parser;  // the command's options
+    generator::ProgramOptions program; // --serial, --simulate, --wire-log
 
     std::vector<std::string> positionalValues() const;
     std::optional<std::string> value(const QString &option) const; // nothing when not given
@@ -47,7 +46,7 @@ struct CommandSpec {
     std::function<int(const Invocation &)> run;
 };
 
-// Every command, in the order `dds-ctl --help` lists them.
+// Every command, in the order `dds-ctl --help` lists them (see commands.h).
 const std::vector<CommandSpec> &commands();
 
 // Parses the arguments (program name first), runs the command and returns the exit code.

@@ -1,34 +1,125 @@
 // SPDX-License-Identifier: MIT
-#include "cli/command_runs.h"
-#include "cli/command_support.h"
-#include "cli/device_listing.h"
+#include "cli/list_command.h"
+
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/output.h"
+#include "generator/backend_choice.h"
+#include "protocol/report.h"
+
+#include <cstdio>
 
 namespace dds::cli {
 
+namespace {
+
+constexpr char32_t LastCodePoint = 0x10FFFF;
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+void appendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Lists what the backend sees without opening anything: a generator that another program
+// holds, or that this user may not open, is listed all the same.
 int runList(const Invocation &invocation) {
     std::string problem;
-    const std::unique_ptr<device::HidBackend> backend = makeBackend(invocation.backend, &problem);
-    if (!backend) {
+    const generator::ChosenBackend chosen = generator::chooseBackend(invocation.program, &problem);
+    if (!chosen.backend) {
         complain(QString::fromStdString(problem));
         return ExitBadInput;
     }
-    std::vector<device::HidDeviceInfo> devices = backend->enumerate();
-    if (!invocation.serial.isEmpty()) {
+    const QString &serial = invocation.program.serial;
+    std::vector<device::HidDeviceInfo> devices = chosen.backend->enumerate();
+    if (!serial.isEmpty()) {
         std::erase_if(devices, [&](const device::HidDeviceInfo &info) {
-            return QString::fromStdWString(info.serialNumber) != invocation.serial;
+            return QString::fromStdWString(info.serialNumber) != serial;
         });
     }
     const std::vector<std::string> lines = generatorLines(devices);
     if (lines.empty()) {
-        complain(invocation.serial.isEmpty()
-                     ? QStringLiteral("no generator found (USB 16c0:05df)")
-                     : QStringLiteral("no generator with serial '%1'").arg(invocation.serial));
+        complain(serial.isEmpty() ? QStringLiteral("no generator found (USB 16c0:05df)")
+                                  : QStringLiteral("no generator with serial '%1'").arg(serial));
         return ExitNoGenerator;
     }
     for (const std::string &line : lines)
         printLine(line);
     return ExitOk;
+}
+
+} // namespace
+
+std::string printable(const std::wstring &text) {
+    std::string out;
+    for (const wchar_t wide : text) {
+        const auto c = static_cast<char32_t>(wide);
+        const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+        if (isControl(c) || surrogate || c > LastCodePoint)
+            out.push_back('?');
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string versionText(std::uint16_t release) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "Ver=%X.%X.%X.%X", (release >> 12) & 0xFU,
+                  (release >> 8) & 0xFU, (release >> 4) & 0xFU, release & 0xFU);
+    return buffer;
+}
+
+std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices) {
+    std::vector<std::string> lines;
+    for (const device::HidDeviceInfo &info : devices) {
+        if (info.attributes.VendorID != protocol::GeneratorVendorId ||
+            info.attributes.ProductID != protocol::GeneratorProductId)
+            continue;
+        const std::string serial = printable(info.serialNumber);
+        std::string path;
+        for (const char c : info.path) {
+            const auto byte = static_cast<unsigned char>(c);
+            path.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+        }
+        lines.push_back(path + "\t" + (serial.empty() ? "-" : serial) + "\t" +
+                        versionText(info.attributes.VersionNumber) + "\t" +
+                        printable(info.manufacturer) + "\t" + printable(info.product));
+    }
+    return lines;
+}
+
+CommandSpec listCommand() {
+    return {
+        QStringLiteral("list"),
+        QStringLiteral("List the attached generators."),
+        QStringLiteral(
+            "Lists the attached generators (USB 16c0:05df), one per line, tab-separated: path, "
+            "serial number, release (Ver=a.b.c.d), manufacturer and product. Other devices "
+            "built on the same USB id show here too; their manufacturer and product strings "
+            "tell them apart."),
+        {},
+        0,
+        0,
+        {},
+        runList,
+    };
 }
 
 } // namespace dds::cli

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/serve_command.h"
 
-#include "cli/command_support.h"
+#include "cli/command_generator.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
-#include "cli/serve_instrument.h"
+#include "cli/output.h"
+#include "scpi/server/generator_instrument.h"
 #include "scpi/server/scpi_server.h"
 
 #include <QCoreApplication>
@@ -42,24 +44,20 @@ QHostAddress addressOf(const std::optional<std::string> &typed) {
     return address;
 }
 
-} // namespace
-
+// The SCPI server on TCP until Ctrl-C, over the generator. When the generator is lost the
+// server goes on without one (commands that need it answer "Hardware missing") until it is
+// taken again; a running sweep keeps running, as the window's does.
 int runServe(const Invocation &invocation) {
     const quint16 port = portOf(invocation.value(PortOption));
     const QHostAddress address = addressOf(invocation.value(ListenOption));
 
     int exitCode = ExitOk;
-    const std::unique_ptr<GeneratorSession> session = openSession(invocation, &exitCode);
-    if (!session)
+    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
+    if (!generator)
         return exitCode;
 
-    ServeInstrument instrument(*session, invocation.serial);
-    QObject::connect(&instrument, &ServeInstrument::generatorLost, [&] {
-        complain(QStringLiteral("the generator was removed; waiting for it to come back"));
-    });
-    QObject::connect(&instrument, &ServeInstrument::generatorFound, [&] {
-        complain(QStringLiteral("generator %1 is back").arg(session->name()));
-    });
+    sayWhenLostAndFound(*generator);
+    scpi::GeneratorInstrument instrument(*generator);
     // Ctrl-C is a clean stop from the moment a client may know the port.
     InterruptNotifier interrupt;
     QObject::connect(&interrupt, &InterruptNotifier::interrupted,
@@ -76,7 +74,7 @@ int runServe(const Invocation &invocation) {
     complain(QStringLiteral("SCPI server on %1 port %2 for generator %3; Ctrl-C ends it")
                  .arg(address.toString())
                  .arg(server->port())
-                 .arg(session->name()));
+                 .arg(generator->name()));
     if (!address.isLoopback())
         complain(QStringLiteral("listening beyond this computer: anyone who can reach port %1 "
                                 "can drive the generator")
@@ -85,8 +83,25 @@ int runServe(const Invocation &invocation) {
     QCoreApplication::exec();
     // No client after the stop, no point; what the clients sent is still written.
     server.reset();
-    instrument.stopSweep();
-    return finishWhenWritten(*session);
+    generator->sweep().stop();
+    return finishWhenWritten(*generator);
+}
+
+} // namespace
+
+void sayWhenLostAndFound(generator::Generator &generator) {
+    auto held = std::make_shared<bool>(generator.isConnected());
+    QObject::connect(
+        &generator, &generator::Generator::connectionChanged, &generator,
+        [&generator, held](bool connected) {
+            if (connected == *held)
+                return;
+            *held = connected;
+            if (connected)
+                complain(QStringLiteral("generator %1 is back").arg(generator.name()));
+            else
+                complain(QStringLiteral("the generator was removed; waiting for it to come back"));
+        });
 }
 
 CommandSpec serveCommand() {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/command_line.h"
+namespace dds::generator {
+class Generator;
+}
 
 namespace dds::cli {
 
-// `dds-ctl serve`: the SCPI server on TCP until Ctrl-C; what `dds-ctl --help` says of it.
-int runServe(const Invocation &invocation);
-CommandSpec serveCommand();
+// What `serve` says on stderr while it runs: once when the generator is lost, once when it
+// is taken again; a device change that takes it again while held is no change.
+void sayWhenLostAndFound(generator::Generator &generator);
 
 } // namespace dds::cli

@@ -1,76 +1,149 @@
 // SPDX-License-Identifier: MIT
-#include "cli/command_runs.h"
-#include "cli/command_support.h"
+#include "cli/status_command.h"
+
+#include "cli/command_generator.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
-#include "cli/status_output.h"
+#include "cli/output.h"
+#include "entry/power_units.h"
 #include "protocol/report_codec.h"
 #include "status/status_texts.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+
+#include <array>
+#include <charconv>
 
 namespace dds::cli {
 
+namespace {
+
+constexpr std::array<int, 4> ChargePumpMicroamps{75, 100, 125, 150};
+constexpr int DbmDecimals = 2;
+
+const char *jsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string dbmNumber(std::uint16_t microwatts) {
+    if (microwatts == 0)
+        return "null"; // no value in dBm
+    std::array<char, 32> buffer{};
+    const long double dbm = entry::MicrowattsToDbm(microwatts);
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), dbm,
+                                         std::chars_format::fixed, DbmDecimals);
+    return ec == std::errc() ? std::string(buffer.data(), end) : "null";
+}
+
 // One status report printed, or with --watch one line per report at the window's 500 ms
-// rhythm until Ctrl-C.
+// rhythm (the generator's poll) until Ctrl-C.
 int runStatus(const Invocation &invocation) {
     const bool json = invocation.parser.isSet(QStringLiteral("json"));
     const bool watch = invocation.parser.isSet(QStringLiteral("watch"));
     int exitCode = ExitOk;
-    const std::unique_ptr<GeneratorSession> session = openSession(invocation, &exitCode);
-    if (!session)
+    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
+    if (!generator)
         return exitCode;
-    exitWhenLost(*session);
+    exitWhenLost(*generator);
 
-    // Ctrl-C is how a watch ends; a single request is left to the default action.
-    std::unique_ptr<InterruptNotifier> interrupt;
-    if (watch) {
-        interrupt = std::make_unique<InterruptNotifier>();
-        QObject::connect(interrupt.get(), &InterruptNotifier::interrupted,
-                         [] { QCoreApplication::exit(ExitOk); });
+    if (!watch) {
+        whenFirstStatus(*generator, {}, [json](const protocol::StatusReport &report) {
+            if (json) {
+                printLine(statusJson(report));
+            } else {
+                for (const std::string &line : statusLines(report))
+                    printLine(line);
+            }
+            QCoreApplication::exit(ExitOk);
+        });
+        return QCoreApplication::exec();
     }
 
+    // Ctrl-C is how a watch ends.
+    InterruptNotifier interrupt;
+    QObject::connect(&interrupt, &InterruptNotifier::interrupted,
+                     [] { QCoreApplication::exit(ExitOk); });
     // As in the window: the first report shows "OK" only if its acknowledge bit is 0.
     std::uint8_t lastAckBit = 1;
-    bool answered = false;
-    QObject::connect(session.get(), &GeneratorSession::statusReceived,
+    QObject::connect(generator.get(), &generator::Generator::statusReceived, generator.get(),
                      [&](const protocol::StatusReport &report) {
-                         if (answered && !watch)
-                             return; // a second answer before the loop has ended
-                         answered = true;
                          if (json) {
                              printLine(statusJson(report));
-                         } else if (watch) {
-                             const bool ackBit = protocol::decodeStatus(report).ackBit;
-                             printLine(statusLine(report, status::acknowledge(lastAckBit, ackBit)));
-                         } else {
-                             for (const std::string &line : statusLines(report))
-                                 printLine(line);
+                             return;
                          }
-                         if (!watch)
-                             QCoreApplication::exit(ExitOk);
+                         const bool ackBit = protocol::decodeStatus(report).ackBit;
+                         printLine(statusLine(report, status::acknowledge(lastAckBit, ackBit)));
                      });
+    return QCoreApplication::exec();
+}
 
-    // Without --watch the request is repeated at the same rhythm until an answer comes.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { session->requestStatus(); });
-    poll.start(StatusInterval);
-    session->requestStatus();
-    if (!watch) {
-        QTimer::singleShot(StatusTimeout, session.get(), [&] {
-            if (answered)
-                return;
-            complain(QStringLiteral("generator %1 did not answer the status request within %2 s")
-                         .arg(session->name())
-                         .arg(StatusTimeout.count() / 1000));
-            QCoreApplication::exit(ExitNoGenerator);
-        });
-    }
-    exitCode = QCoreApplication::exec();
-    poll.stop();
-    session->close();
-    return exitCode;
+} // namespace
+
+std::vector<std::string> statusLines(const protocol::StatusReport &report) {
+    const status::StatusTexts texts = status::describeStatus(protocol::decodeStatus(report));
+    return {
+        "Frequency: " + texts.frequency,
+        "Output power: " + texts.power,
+        texts.clockSource,
+        texts.control,
+        texts.pll,
+        texts.chargePump,
+        texts.powerCorrection,
+        texts.powerSupplyPresent ? "Power supply attached" : texts.powerSupply,
+    };
+}
+
+std::string statusLine(const protocol::StatusReport &report, std::string_view ack) {
+    std::string line;
+    for (const std::string &text : statusLines(report))
+        line += (line.empty() ? "" : "; ") + text;
+    if (!ack.empty())
+        line += "; " + std::string(ack);
+    return line;
+}
+
+std::string statusJson(const protocol::StatusReport &report) {
+    const protocol::StatusReading reading = protocol::decodeStatus(report);
+    std::string json = "{";
+    json += "\"frequency_mHz\":" + std::to_string(reading.frequencyMillihertz);
+    json += ",\"power_uW\":" + std::to_string(reading.powerMicrowatts);
+    json += ",\"power_dBm\":" + dbmNumber(reading.powerMicrowatts);
+    json += ",\"flags\":" + std::to_string(report[protocol::layout::StatusFlagsOffset]);
+    json += std::string(",\"external_clock\":") + jsonBool(reading.externalClock);
+    json += std::string(",\"power_supply\":") + jsonBool(reading.powerSupplyAttached);
+    json += std::string(",\"ack\":") + jsonBool(reading.ackBit);
+    json += std::string(",\"front_panel\":") + jsonBool(reading.frontPanelControl);
+    json += std::string(",\"pll_active\":") + jsonBool(reading.pllActive);
+    json +=
+        ",\"charge_pump_uA\":" +
+        std::to_string(ChargePumpMicroamps[reading.chargePumpIndex % ChargePumpMicroamps.size()]);
+    json += std::string(",\"correction_active\":") + jsonBool(reading.correctionActive);
+    json += "}";
+    return json;
+}
+
+CommandSpec statusCommand() {
+    return {
+        QStringLiteral("status"),
+        QStringLiteral("Show the generator's status."),
+        QStringLiteral(
+            "Asks the generator for its status and shows it as the Status page words it: "
+            "frequency, output power, clock source, control mode, PLL, charge pump, power "
+            "correction and power supply."),
+        {},
+        0,
+        0,
+        {
+            {QStringLiteral("json"),
+             QStringLiteral("Print one JSON object with numbers for scripts: frequency_mHz, "
+                            "power_uW, power_dBm, flags and each flag.")},
+            {QStringLiteral("watch"),
+             QStringLiteral("Ask every 500 ms, as the window does, and print a line per report "
+                            "until Ctrl-C.")},
+        },
+        runStatus,
+    };
 }
 
 } // namespace dds::cli

@@ -2,18 +2,10 @@
 #include "cli/value_checks.h"
 
 #include "cli/exit_codes.h"
-#include "entry/number_text.h"
-
-#include <array>
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace dds::cli {
 
 namespace {
-
-constexpr int MaxLimitDecimals = 12;
 
 // Letters of a unit: ASCII letters and the bytes of a UTF-8 "µ".
 bool isUnitByte(char c) {
@@ -40,13 +32,25 @@ std::string foldMicro(std::string_view unit) {
     return folded;
 }
 
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+// A number that stands in for a value with a wrong unit, so the page still runs.
+constexpr std::string_view StandIn = "0";
+
+std::string_view reasonText(control::RefusalReason why) {
+    switch (why) {
+    case control::RefusalReason::NotANumber:
+        return "is not a number";
+    case control::RefusalReason::NotAWholeNumber:
+        return "is not a whole number";
+    case control::RefusalReason::OutOfRange:
+        break;
+    }
+    return "is out of range";
 }
 
-[[noreturn]] void refuse(const ValueSpec &spec, std::string_view typed, std::string_view why) {
-    throw BadInput(spec.name + " " + quoted(typed) + " " + std::string(why) +
-                   " (allowed: " + rangeText(spec) + ")");
+std::string refusalText(std::string_view name, std::string_view typed, std::string_view why,
+                        std::string_view allowed) {
+    return std::string(name) + " '" + std::string(typed) + "' " + std::string(why) +
+           " (allowed: " + std::string(allowed) + ")";
 }
 
 } // namespace
@@ -67,83 +71,44 @@ bool sameUnit(std::string_view typed, std::string_view unit) {
     return foldMicro(typed) == foldMicro(unit);
 }
 
-std::string formatLimit(double value) {
-    std::array<char, 64> buffer{};
-    for (int decimals = 0; decimals <= MaxLimitDecimals; ++decimals) {
-        const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                             std::chars_format::fixed, decimals);
-        if (ec != std::errc())
-            break;
-        double back = 0;
-        std::from_chars(buffer.data(), end, back);
-        if (back == value || decimals == MaxLimitDecimals)
-            return std::string(buffer.data(), end);
-    }
-    return std::to_string(value);
+std::string allowedText(const control::FieldSpec &spec) {
+    return control::rangeText(spec.range) + " " + std::string(spec.unit);
 }
 
-std::string rangeText(const ValueSpec &spec) {
-    return formatLimit(spec.range.min) + " to " + formatLimit(spec.range.max) + " " + spec.unit;
-}
-
-std::string numberOf(std::string_view typed, const ValueSpec &spec,
-                     std::initializer_list<std::string_view> units) {
+TypedValue typedValue(std::size_t index, std::string name, const std::string &typed,
+                      const control::FieldSpec &spec,
+                      std::initializer_list<std::string_view> units) {
     Quantity quantity = splitUnit(typed);
-    if (quantity.number.empty())
-        refuse(spec, typed, "is not a number");
-    if (quantity.unit.empty())
-        return quantity.number;
+    TypedValue value{index, std::move(name), typed, std::move(quantity.number), {}};
+    // A unit alone is no number, whatever the unit; the page says so.
+    if (quantity.unit.empty() || value.number.empty())
+        return value;
     for (const std::string_view unit : units) {
         if (sameUnit(quantity.unit, unit))
-            return quantity.number;
+            return value;
     }
-    refuse(spec, typed, "has a wrong unit");
-}
-
-void requireAccepted(const control::FieldResult &field, std::string_view typed,
-                     const ValueSpec &spec) {
-    const std::string number = splitUnit(typed).number;
-    if (field.replaced) {
-        if (!isNumberText(number))
-            refuse(spec, typed, "is not a number");
-        refuse(spec, typed, "is out of range");
-    }
-    if (spec.whole && !isWholeNumberText(field.text))
-        refuse(spec, typed, "is not a whole number");
-}
-
-PendingValue pendingValue(const std::string &typed, const ValueSpec &spec,
-                          std::initializer_list<std::string_view> units) {
-    PendingValue value{typed, spec, {}, {}};
-    try {
-        value.number = numberOf(typed, spec, units);
-    } catch (const BadInput &refused) {
-        value.number = "0";
-        value.refusal = refused.what();
-    }
+    value.wrongUnit = refusalText(value.name, typed, "has a wrong unit", allowedText(spec));
+    value.number = StandIn;
     return value;
 }
 
-void requireAccepted(const control::FieldResult &field, const PendingValue &value) {
-    if (value.refusal)
-        throw BadInput(*value.refusal);
-    requireAccepted(field, value.typed, value.spec);
+TypedValue typedValue(std::size_t index, std::string name, const std::string &typed,
+                      const control::FieldSpec &spec) {
+    return typedValue(index, std::move(name), typed, spec, {spec.unit});
 }
 
-bool isNumberText(std::string_view text) {
-    // With unbounded limits only the character check can refuse a text; the fallback "0"
-    // is itself a number, so an answer that differs from the text is a refusal.
-    constexpr double unbounded = std::numeric_limits<double>::infinity();
-    return entry::ValidateNumber(text, -unbounded, unbounded, 0) == text;
-}
-
-bool isWholeNumberText(std::string_view text) {
-    try {
-        entry::StrToInt(text);
-        return true;
-    } catch (const entry::ConversionError &) {
-        return false;
+void requireAccepted(const std::vector<TypedValue> &values,
+                     const std::optional<control::Refusal> &refused) {
+    for (const TypedValue &value : values) {
+        if (value.wrongUnit)
+            throw BadInput(*value.wrongUnit);
+        if (refused && refused->index == value.index)
+            throw BadInput(refusalText(value.name, value.typed, reasonText(refused->why),
+                                       refused->range + " " + refused->unit));
     }
+    if (refused)
+        throw BadInput(refusalText(refused->field, refused->typed, reasonText(refused->why),
+                                   refused->range + " " + refused->unit));
 }
 
 } // namespace dds::cli

@@ -2,6 +2,7 @@
 #include "control/correction_page.h"
 
 #include "control/page_common.h"
+#include "control/page_fields.h"
 #include "entry/number_text.h"
 #include "protocol/report_codec.h"
 
@@ -22,7 +23,9 @@ CorrectionResult correctionSet(const CorrectionInputs &inputs) {
         result.values[i] = unvalidated(inputs.values[i]);
     try {
         for (std::size_t i = 0; i < inputs.values.size(); ++i)
-            result.values[i] = validateField(inputs.values[i], entry::ranges::correction);
+            result.values[i] =
+                validateField(inputs.values[i], page_fields::correctionValue(static_cast<int>(i)),
+                              i, result.refused);
 
         // Every point is read before the first report is issued: a value that is not a
         // whole number must not leave the generator with half a new table.

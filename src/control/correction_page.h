@@ -8,7 +8,8 @@
 
 namespace dds::control {
 
-// One correction value per 10 MHz, 10 to 120 MHz, in whole microwatts.
+// One correction value per 10 MHz, 10 to 120 MHz, in whole microwatts. Refusal::index is
+// the field's index, 0 for 10 MHz.
 inline constexpr int CorrectionFieldCount = 12;
 
 // Field (0 for 10 MHz … 11 for 120 MHz) that point k (0..12) takes its value from: points

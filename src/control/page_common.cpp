@@ -15,6 +15,13 @@ FieldResult validateField(std::string_view input, const entry::FieldRange &range
     return {std::move(text), true, replaced};
 }
 
+FieldResult validateField(std::string_view input, const FieldSpec &spec, std::size_t index,
+                          std::optional<Refusal> &first) {
+    if (!first)
+        first = refusalOf(input, spec, index);
+    return validateField(input, spec.range);
+}
+
 FieldResult unvalidated(std::string_view input) {
     return {std::string(input), false, false};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/page_result.h"
+#include "control/refusal.h"
 #include "entry/field_ranges.h"
 
 #include <cstdint>
@@ -15,6 +16,10 @@ inline constexpr std::uint8_t ApplySetting = 1;
 // ValidateNumber over one field. The fallback text is always a valid in-range number, so
 // an answer that differs from the input is exactly a replaced input.
 FieldResult validateField(std::string_view input, const entry::FieldRange &range);
+
+// The same for field `index` of a page's Set, keeping the page's first refusal in `first`.
+FieldResult validateField(std::string_view input, const FieldSpec &spec, std::size_t index,
+                          std::optional<Refusal> &first);
 
 // A field that validation did not reach: its text as given.
 FieldResult unvalidated(std::string_view input);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "control/refusal.h"
 #include "protocol/report.h"
 
 #include <optional>
@@ -16,8 +17,7 @@ struct FieldResult {
     // Validation reached the field. A page that stops on an error leaves later fields
     // unvalidated; a window writes `text` back only for validated fields.
     bool validated = false;
-    // The input was refused (malformed or out of range) and `text` is the fallback. A
-    // front end that refuses bad values instead of taking fallbacks checks this.
+    // The input was malformed or out of range and `text` is the fallback.
     bool replaced = false;
 };
 
@@ -39,6 +39,10 @@ struct PageResult {
     // The conversion error that ended the page ("'1000.5' is not a valid integer value"),
     // shown after `reports` are sent; nothing when the page ran to its end.
     std::optional<std::string> error;
+    // The first field, in the page's order, that the window would not take as typed. The
+    // window ignores it (the fallbacks are in the texts); a front end that refuses bad
+    // values sends nothing and words this instead.
+    std::optional<Refusal> refused;
 };
 
 } // namespace dds::control

@@ -2,6 +2,7 @@
 #include "control/presets_page.h"
 
 #include "control/page_common.h"
+#include "control/page_fields.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
 #include "protocol/report_codec.h"
@@ -22,8 +23,10 @@ PresetsResult presetsSet(const PresetsInputs &inputs) {
         for (int n = 1; n <= protocol::PresetCount; ++n) {
             const PresetTexts &input = inputs.presets[n - 1];
             PresetFields &fields = result.presets[n - 1];
-            fields.frequency = validateField(input.frequency, entry::ranges::presetFreq);
-            fields.power = validateField(input.power, entry::ranges::power);
+            fields.frequency = validateField(input.frequency, page_fields::presetFrequency(n),
+                                             presetFrequencyIndex(n), result.refused);
+            fields.power = validateField(input.power, page_fields::presetPower(n),
+                                         presetPowerIndex(n), result.refused);
 
             const auto code = static_cast<std::uint8_t>(protocol::CMD_PRESET + n);
             const auto frequency = entry::toMillihertz(entry::StrToFloat(fields.frequency.text),

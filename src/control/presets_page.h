@@ -4,6 +4,7 @@
 #include "control/page_result.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace dds::control {
@@ -23,6 +24,15 @@ struct PresetsInputs {
         {"40", "10"},
     }};
 };
+
+// The page's fields in its order, as Refusal::index names them: preset 1 frequency, preset 1
+// power, preset 2 frequency, … (presets numbered 1 to 4).
+constexpr std::size_t presetFrequencyIndex(int preset) {
+    return 2 * static_cast<std::size_t>(preset - 1);
+}
+constexpr std::size_t presetPowerIndex(int preset) {
+    return presetFrequencyIndex(preset) + 1;
+}
 
 struct PresetFields {
     FieldResult frequency;

@@ -2,6 +2,7 @@
 #include "control/sweep_page.h"
 
 #include "control/page_common.h"
+#include "control/page_fields.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
 #include "protocol/report_codec.h"
@@ -38,11 +39,14 @@ SweepStartResult sweepStart(const SweepInputs &inputs) {
     SweepFields &fields = result.fields;
     fields = unvalidatedFields(inputs);
     try {
-        fields.time = validateField(inputs.time, entry::ranges::sweepTime);
-        fields.power = validateField(inputs.power, entry::ranges::power);
-        fields.start = validateField(inputs.start, entry::ranges::sweepStart);
-        fields.step = validateField(inputs.step, entry::ranges::sweepStep);
-        fields.stop = validateField(inputs.stop, entry::ranges::sweepStop);
+        std::optional<Refusal> &refused = result.refused;
+        fields.time = validateField(inputs.time, page_fields::sweepTime(), SweepTimeIndex, refused);
+        fields.power =
+            validateField(inputs.power, page_fields::sweepPower(), SweepPowerIndex, refused);
+        fields.start =
+            validateField(inputs.start, page_fields::sweepStart(), SweepStartIndex, refused);
+        fields.step = validateField(inputs.step, page_fields::sweepStep(), SweepStepIndex, refused);
+        fields.stop = validateField(inputs.stop, page_fields::sweepStop(), SweepStopIndex, refused);
 
         result.interval = entry::StrToInt(fields.time.text);
         result.point = pointAt(readMegahertz(fields.start.text), fields.power.text);

@@ -3,6 +3,7 @@
 
 #include "control/page_result.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,13 @@ struct SweepInputs {
     std::string step = "1";    // MHz
     std::string stop = "150";  // MHz, never reached: the sweep wraps before it
 };
+
+// The page's fields in its order, as Refusal::index names them.
+inline constexpr std::size_t SweepTimeIndex = 0;
+inline constexpr std::size_t SweepPowerIndex = 1;
+inline constexpr std::size_t SweepStartIndex = 2;
+inline constexpr std::size_t SweepStepIndex = 3;
+inline constexpr std::size_t SweepStopIndex = 4;
 
 struct SweepFields {
     FieldResult time;
@@ -39,11 +47,14 @@ struct SweepStartResult {
     // The start point, sent at once; nothing with an error.
     std::optional<SweepPoint> point;
     std::optional<std::string> error; // "'1000.5' is not a valid integer value"
+    // The first field, in the order above, that the window would not take as typed.
+    std::optional<Refusal> refused;
 };
 
 // Start of the sweep. Returns the validated fields, then the interval read from the time
 // as a whole number and the first point (the start frequency), or the error that ends
-// Start after the validation with no interval and no point.
+// Start after the validation with no interval and no point. A time that is not a whole
+// number is refused as well as one out of range.
 SweepStartResult sweepStart(const SweepInputs &inputs);
 
 struct SweepTickResult {

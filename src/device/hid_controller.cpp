@@ -37,6 +37,7 @@ struct HidController::Impl {
     bool enumerating = false;
     // A device change asked for by a failed reader, raised once the spacing allows.
     QTimer readFailureChange;
+    QTimer firstChange;
     std::uint64_t failedTicket = 0;
     std::chrono::steady_clock::time_point lastReadFailureChange{};
 };
@@ -154,7 +155,13 @@ HidController::HidController(std::unique_ptr<HidBackend> backend, QObject *paren
         Q_EMIT OnDeviceChange();
     });
     // The first event comes once the event loop runs, never while the window is built.
-    QTimer::singleShot(0, this, [this] { Q_EMIT OnDeviceChange(); });
+    impl_->firstChange.setSingleShot(true);
+    connect(&impl_->firstChange, &QTimer::timeout, this, [this] { Q_EMIT OnDeviceChange(); });
+    impl_->firstChange.start(0);
+}
+
+void HidController::skipFirstDeviceChange() {
+    impl_->firstChange.stop();
 }
 
 HidController::~HidController() {

@@ -42,6 +42,11 @@ public:
     // (and destroyed if it was unplugged). See DeviceSession.
     void CheckIn(HidDevice *&slot);
 
+    // For a holder that has enumerated and checked out before the event loop runs: the first
+    // device-change event, which would check its device in and out again, is not raised.
+    // Changes of the devices themselves still are.
+    void skipFirstDeviceChange();
+
     // Words for the user from the last failed open, empty after a successful one.
     const std::string &lastOpenError() const;
 

@@ -6,27 +6,48 @@
 
 namespace dds::entry {
 
-long double unitFactor(FrequencyUnit unit) {
-    switch (unit) {
-    case FrequencyUnit::kHz:
-        return 1'000'000.0L;
-    case FrequencyUnit::MHz:
-        return 1'000'000'000.0L;
-    case FrequencyUnit::Hz:
-        break;
+namespace {
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
-    return 1000.0L;
+    return true;
+}
+
+} // namespace
+
+static_assert(unitInfo(FrequencyUnit::Hz).unit == FrequencyUnit::Hz &&
+                  unitInfo(FrequencyUnit::kHz).unit == FrequencyUnit::kHz &&
+                  unitInfo(FrequencyUnit::MHz).unit == FrequencyUnit::MHz,
+              "the unit table is in the order of FrequencyUnit");
+
+const FrequencyUnitInfo *unitNamed(std::string_view name) {
+    for (const FrequencyUnitInfo &info : FrequencyUnits) {
+        if (sameLetters(name, info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+// Whole powers of ten, so the factor is exact.
+long double unitFactor(FrequencyUnit unit) {
+    long double factor = 1000.0L;
+    for (int i = 0; i < unitInfo(unit).exponent; ++i)
+        factor *= 10;
+    return factor;
 }
 
 FrequencyUnit unitFromIndex(int index) {
-    switch (index) {
-    case 1:
-        return FrequencyUnit::kHz;
-    case 2:
-        return FrequencyUnit::MHz;
-    default:
-        return FrequencyUnit::Hz;
+    for (const FrequencyUnitInfo &info : FrequencyUnits) {
+        if (info.item == index)
+            return info.unit;
     }
+    return FrequencyUnit::Hz;
 }
 
 // Validated fields never come near the limits; anything beyond them (or NaN) would be

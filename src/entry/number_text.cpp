@@ -161,28 +161,39 @@ long double StrToFloat(std::string_view text) {
     return parseCheckedNumber(text, separator);
 }
 
-std::int32_t StrToInt(std::string_view text) {
-    std::string_view digits = text;
-    const bool negative = !digits.empty() && digits.front() == '-';
+bool isNumberText(std::string_view text) {
+    return hasNumberShape(text, currentDecimalSeparator());
+}
+
+std::optional<std::int32_t> readWholeNumber(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
     if (negative) {
-        digits.remove_prefix(1);
+        text.remove_prefix(1);
     }
-    if (digits.empty()) {
-        throwConversionError(text, "integer");
+    if (text.empty()) {
+        return std::nullopt;
     }
     // Magnitude of INT32_MIN; the positive side allows one less.
     const std::int64_t limit = negative ? 2'147'483'648LL : 2'147'483'647LL;
     std::int64_t value = 0;
-    for (const char c : digits) {
+    for (const char c : text) {
         if (!isDigit(c)) {
-            throwConversionError(text, "integer");
+            return std::nullopt;
         }
         value = value * 10 + (c - '0');
         if (value > limit) {
-            throwConversionError(text, "integer");
+            return std::nullopt;
         }
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    const std::optional<std::int32_t> value = readWholeNumber(text);
+    if (!value) {
+        throwConversionError(text, "integer");
+    }
+    return *value;
 }
 
 std::string formatFallback(double value) {

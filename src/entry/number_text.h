@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,8 +29,15 @@ std::string ValidateNumber(std::string_view text, double min, double max, double
 // ConversionError("'<text>' is not a valid floating point value") otherwise.
 long double StrToFloat(std::string_view text);
 
-// Whole number (optional '-', then digits, fitting 32 bits). Throws
-// ConversionError("'<text>' is not a valid integer value") otherwise.
+// Whether a text passes the character check of ValidateNumber with the current separator:
+// optional '-', then digits with at most one separator.
+bool isNumberText(std::string_view text);
+
+// A whole number (optional '-', then digits, fitting 32 bits); nothing for any other text.
+std::optional<std::int32_t> readWholeNumber(std::string_view text);
+
+// A whole number as readWholeNumber reads it. Throws
+// ConversionError("'<text>' is not a valid integer value") for any other text.
 std::int32_t StrToInt(std::string_view text);
 
 // "%.f" of a value, with the current locale (fallbacks carry no separator).

@@ -8,6 +8,25 @@
 
 namespace dds::scpi {
 
+namespace {
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Suffixes compare without regard to case, whatever the locale.
+bool sameSuffix(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool namesChoice(std::string_view mnemonic, std::string_view choice) {
     std::string longForm;
     std::string shortForm;
@@ -56,7 +75,7 @@ const NumericValue *Arguments::numeric(std::size_t index) {
 bool Arguments::suffixShift(const NumericValue &value, std::span<const UnitSuffix> units,
                             int &shift) {
     for (const UnitSuffix &unit : units) {
-        if (unit.name == value.suffix) {
+        if (sameSuffix(unit.name, value.suffix)) {
             shift = unit.shift;
             return true;
         }
@@ -95,20 +114,15 @@ std::optional<FrequencyText> Arguments::manualFrequency(std::size_t index) {
     const NumericValue *value = numeric(index);
     if (!value)
         return std::nullopt;
-    // Unit items of the Manual page: Hz, kHz, MHz.
-    constexpr std::string_view Units[] = {"HZ", "KHZ", "MHZ"};
-    int item = 0;
-    if (!value->suffix.empty()) {
-        item = -1;
-        for (int i = 0; i < 3; ++i)
-            if (value->suffix == Units[i])
-                item = i;
-        if (item < 0) {
-            client_.raise({error::InvalidSuffix, value->suffix});
-            return std::nullopt;
-        }
+    // The unit list's item for the suffix; a bare number is in Hz.
+    const entry::FrequencyUnitInfo *unit = value->suffix.empty()
+                                               ? &entry::unitInfo(entry::FrequencyUnit::Hz)
+                                               : entry::unitNamed(value->suffix);
+    if (!unit) {
+        client_.raise({error::InvalidSuffix, value->suffix});
+        return std::nullopt;
     }
-    return FrequencyText{decimalText(*value, 0, entry::currentDecimalSeparator()), item};
+    return FrequencyText{decimalText(*value, 0, entry::currentDecimalSeparator()), unit->item};
 }
 
 std::optional<std::int64_t> Arguments::integer(std::size_t index) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "entry/frequency_units.h"
 #include "scpi/client_status.h"
 #include "scpi/program_message.h"
 
@@ -14,16 +15,28 @@
 
 namespace dds::scpi {
 
-// A unit suffix a parameter accepts, and the power of ten from it to the unit the page's
-// field is in ("KHZ" into a field in Hz: 3). An empty name stands for no suffix.
+// A unit suffix a parameter accepts, in any case, and the power of ten from it to the unit
+// the page's field is in ("KHZ" into a field in Hz: 3). An empty name stands for no suffix.
 struct UnitSuffix {
     std::string_view name;
     int shift;
 };
 
+// A frequency unit of the list into a field in MHz; a bare number is in Hz.
+constexpr UnitSuffix intoMegahertz(entry::FrequencyUnit unit, bool bare = false) {
+    const int shift =
+        entry::unitInfo(unit).exponent - entry::unitInfo(entry::FrequencyUnit::MHz).exponent;
+    return {bare ? std::string_view{} : entry::unitInfo(unit).name, shift};
+}
+
 // Units of the pages' fields.
 inline constexpr UnitSuffix NoUnit[] = {{"", 0}};
-inline constexpr UnitSuffix MegahertzField[] = {{"", -6}, {"HZ", -6}, {"KHZ", -3}, {"MHZ", 0}};
+inline constexpr UnitSuffix MegahertzField[] = {
+    intoMegahertz(entry::FrequencyUnit::Hz, true),
+    intoMegahertz(entry::FrequencyUnit::Hz),
+    intoMegahertz(entry::FrequencyUnit::kHz),
+    intoMegahertz(entry::FrequencyUnit::MHz),
+};
 inline constexpr UnitSuffix DbmField[] = {{"", 0}, {"DBM", 0}};
 inline constexpr UnitSuffix MillisecondField[] = {{"", 3}, {"S", 3}, {"MS", 0}};
 inline constexpr UnitSuffix MicrowattField[] = {{"", 0}, {"UW", 0}};

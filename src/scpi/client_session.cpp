@@ -50,6 +50,11 @@ void ClientSession::step() {
             break;
         }
         Outcome outcome = dispatcher_.run(unit, *match, status_);
+        if (outcome.waitForStatus) {
+            --next_; // run again once the report is here
+            waitForStatus();
+            continue;
+        }
         if (outcome.endsMessage) {
             next_ = units_.size();
             parseError_.reset();
@@ -93,6 +98,15 @@ void ClientSession::finishMessage() {
 void ClientSession::waitForWrites() {
     waiting_ = true;
     dispatcher_.instrument().whenWritten([this, alive = alive_] {
+        if (*alive)
+            writesDone();
+    });
+}
+
+void ClientSession::waitForStatus() {
+    waiting_ = true;
+    held_ = {};
+    dispatcher_.instrument().whenStatusSettled([this, alive = alive_] {
         if (*alive)
             writesDone();
     });

@@ -21,7 +21,9 @@ namespace dds::scpi {
 // rest of their message (and the client's later messages) until every report submitted so
 // far has been written; the front end then feeds nothing while busy() and resumes on idle.
 // A message that sent reports holds the next one the same way, so a client can never queue
-// more for the generator than it takes: it is slowed to the generator's pace instead.
+// more for the generator than it takes: it is slowed to the generator's pace instead. A
+// command that needs the generator's first status report, just after the generator was
+// taken, is held the same way until the report is here (or no longer expected).
 class ClientSession {
 public:
     // Sends one response message, terminator included.
@@ -50,6 +52,8 @@ private:
     void step();
     void finishMessage();
     void waitForWrites();
+    // Until the generator's first status report is here or no longer expected.
+    void waitForStatus();
     void writesDone();
 
     Dispatcher &dispatcher_;

@@ -125,10 +125,10 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
         break;
     case Command::SystemRemote:
     case Command::SystemLocal: {
-        control::ManualInputs inputs = pages_.manual;
-        inputs.controlItem =
-            command == Command::SystemRemote ? control::SoftwareControl : FrontPanelControlItem;
-        manual(inputs, {.control = true}, client);
+        control::ManualChange change = pages_.manual;
+        change.controlItem = command == Command::SystemRemote ? control::SoftwareControl
+                                                              : control::FrontPanelControl;
+        manual(change, client);
         break;
     }
     case Command::SystemStatus:

@@ -10,6 +10,7 @@ Dispatcher::Dispatcher(Instrument &instrument, std::string version)
 
 Outcome Dispatcher::run(const ProgramUnit &unit, const CommandMatch &match, ClientStatus &client) {
     client.commandErrorRaised = false;
+    awaitStatus_ = false;
     const std::uint64_t submittedBefore = submissions_;
     Arguments args(unit, client);
     Outcome outcome;
@@ -19,6 +20,11 @@ Outcome Dispatcher::run(const ProgramUnit &unit, const CommandMatch &match, Clie
         outcome.response = runPageCommand(match, unit.query, args, client);
     outcome.endsMessage = client.commandErrorRaised;
     outcome.sent = submissions_ != submittedBefore;
+    if (awaitStatus_ && !outcome.endsMessage && !outcome.sent) {
+        Outcome wait;
+        wait.waitForStatus = true;
+        return wait;
+    }
     return outcome;
 }
 
@@ -40,7 +46,13 @@ std::optional<protocol::StatusReading> Dispatcher::reading(ClientStatus &client)
         return std::nullopt;
     }
     auto status = instrument_.lastStatus();
-    if (!status)
+    if (status)
+        return status;
+    // Just after the generator was taken its first report is on its way: wait for it rather
+    // than refuse a script that starts talking as soon as the port answers.
+    if (instrument_.statusPending())
+        awaitStatus_ = true;
+    else
         client.raise({error::DataStale, "no status report yet"});
     return status;
 }

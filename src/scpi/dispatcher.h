@@ -25,6 +25,9 @@ struct Outcome {
     bool endsMessage = false;
     // Reports were submitted to the generator.
     bool sent = false;
+    // The unit needs the generator's first status report, which may still come: it is run
+    // again once the report is here or no longer expected, having done nothing.
+    bool waitForStatus = false;
 };
 
 // Runs the commands of every client of one server on the instrument they share. A set
@@ -47,7 +50,7 @@ private:
     std::string statusText(ClientStatus &client) const;
 
     // The pages (page_commands.cpp); each returns nothing, having raised its errors.
-    void manual(control::ManualInputs inputs, ManualGiven changed, ClientStatus &client);
+    void manual(const control::ManualChange &change, ClientStatus &client);
     void presets(const control::PresetsInputs &inputs, ClientStatus &client);
     void correction(const control::CorrectionInputs &inputs, ClientStatus &client);
     void pll(const control::PllInputs &inputs, ClientStatus &client);
@@ -60,13 +63,15 @@ private:
     void submit(Page page, const std::vector<protocol::OutputReport> &reports);
     // -241 when no generator is held.
     bool requireGenerator(ClientStatus &client);
-    // The last status report; -241 or -230 when there is none.
+    // The last status report; -241 or -230 when there is none, or nothing and no error when
+    // the first one may still come (the unit then waits for it).
     std::optional<protocol::StatusReading> reading(ClientStatus &client) const;
 
     Instrument &instrument_;
     std::string version_;
     PageSettings pages_;
     std::uint64_t submissions_ = 0;
+    mutable bool awaitStatus_ = false;
 };
 
 } // namespace dds::scpi

@@ -30,6 +30,11 @@ public:
     virtual std::optional<GeneratorIdentity> heldGenerator() const = 0;
     // What the held generator last reported; nothing before its first status report.
     virtual std::optional<protocol::StatusReading> lastStatus() const = 0;
+    // A generator is held and its first status report may still come: a command that needs
+    // the report waits (whenStatusSettled) rather than being refused.
+    virtual bool statusPending() const { return false; }
+    // Calls done once the first status report is here or no longer expected.
+    virtual void whenStatusSettled(std::function<void()> done) { done(); }
 
     // A page's Set: its reports, in order, to the held generator (see setStopsSweep).
     virtual void submit(Page page, const std::vector<protocol::OutputReport> &reports) = 0;

@@ -4,9 +4,7 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "control/sweep_page.h"
-#include "entry/field_ranges.h"
 #include "entry/number_text.h"
-#include "protocol/report_codec.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
@@ -17,13 +15,14 @@ namespace dds::scpi {
 
 namespace {
 
-constexpr std::string_view UnitNames[] = {"Hz", "kHz", "MHz"};
 constexpr int SampleClockMegahertz[] = {400, 320};
 constexpr int MinMultiplier = 4;
 constexpr int MaxMultiplier = 20;
 // MHz to Hz, ms to s: the units queries answer in.
 constexpr int MegahertzToHertz = 6;
 constexpr int MillisecondsToSeconds = -3;
+// SCPI names the sweep's time by its command, SWE:DWEL.
+constexpr std::string_view DwellName = "dwell";
 
 char separator() {
     return entry::currentDecimalSeparator();
@@ -34,66 +33,48 @@ std::string inUnit(std::string_view fieldText, int shift) {
     return shiftedText(fieldText, shift, separator());
 }
 
-std::string outOfRange(std::string_view what, std::string_view fieldText,
-                       const entry::FieldRange &range, std::string_view unit) {
-    return std::string(what) + " " + inUnit(fieldText, 0) + " " + std::string(unit) + " not in " +
-           boundText(range.min) + " to " + boundText(range.max) + " " + std::string(unit);
+// "frequency 300 MHz not in 1 to 200 MHz".
+std::string outOfRange(const control::Refusal &refused, std::string_view field) {
+    return std::string(field) + " " + inUnit(refused.typed, 0) + " " + refused.unit + " not in " +
+           refused.range + " " + refused.unit;
+}
+
+// Raises the error of a Set the page refused or could not finish, and says whether it did:
+// -224 with the page's own message for a value that is not a whole number, -222 for one
+// outside its field's range. `field` renames the refused field where SCPI has its own word.
+bool raiseRefusal(const std::optional<control::Refusal> &refused,
+                  const std::optional<std::string> &pageError, ClientStatus &client,
+                  std::string_view field = {}) {
+    if (pageError && (!refused || refused->why == control::RefusalReason::NotAWholeNumber)) {
+        client.raise({error::IllegalParameterValue, *pageError});
+        return true;
+    }
+    if (refused) {
+        client.raise(
+            {error::DataOutOfRange, outOfRange(*refused, field.empty() ? refused->field : field)});
+        return true;
+    }
+    return false;
 }
 
 } // namespace
 
-void Dispatcher::manual(control::ManualInputs inputs, ManualGiven changed, ClientStatus &client) {
+void Dispatcher::manual(const control::ManualChange &change, ClientStatus &client) {
     if (!requireGenerator(client))
         return;
-    const ManualGiven given = pages_.manualGiven | changed;
+    // What no client has given is left out of the change and goes out as reported.
     std::optional<protocol::StatusReading> status;
-    if (!given.all()) {
+    if (change.needsStatus()) {
         status = reading(client);
         if (!status)
             return;
     }
-    // What no client has given goes out as reported: the items here, the frequency and the
-    // power into the output setting below, exactly as the generator holds them.
-    control::ManualInputs page = inputs;
-    if (!given.frequency) {
-        page.frequency = control::ManualInputs{}.frequency;
-        page.unitItem = control::ManualInputs{}.unitItem;
-    }
-    if (!given.power)
-        page.power = control::ManualInputs{}.power;
-    if (!given.clockSource)
-        page.clockSourceItem = status->externalClock ? 1 : 0;
-    if (!given.control)
-        page.controlItem =
-            status->frontPanelControl ? FrontPanelControlItem : control::SoftwareControl;
+    const control::ManualChangeResult result =
+        control::manualSet(change, status ? &*status : nullptr);
+    if (raiseRefusal(result.refused, result.error, client))
+        return;
 
-    control::ManualResult result = control::manualSet(page);
-    const auto unit = entry::unitFromIndex(page.unitItem);
-    if (result.frequency.replaced) {
-        client.raise({error::DataOutOfRange,
-                      outOfRange("frequency", page.frequency, entry::manualFrequencyRange(unit),
-                                 UnitNames[static_cast<int>(unit)])});
-        return;
-    }
-    if (result.power.replaced) {
-        client.raise(
-            {error::DataOutOfRange, outOfRange("power", page.power, entry::ranges::power, "dBm")});
-        return;
-    }
-    if (result.error) {
-        client.raise({error::IllegalParameterValue, *result.error});
-        return;
-    }
-    protocol::OutputReport &output = result.reports.back();
-    if (!given.frequency)
-        protocol::writeLittleEndian(output, protocol::layout::OutputFrequencyOffset,
-                                    protocol::layout::FrequencyBytes, status->frequencyMillihertz);
-    if (!given.power)
-        protocol::writeLittleEndian(output, protocol::layout::OutputPowerOffset,
-                                    protocol::layout::PowerBytes, status->powerMicrowatts);
-
-    pages_.manual = std::move(inputs);
-    pages_.manualGiven = given;
+    pages_.manual = change;
     pages_.sweepStartEnabled = result.sweepStartEnabled.value_or(true);
     submit(Page::Manual, result.reports);
 }
@@ -102,25 +83,8 @@ void Dispatcher::presets(const control::PresetsInputs &inputs, ClientStatus &cli
     if (!requireGenerator(client))
         return;
     const control::PresetsResult result = control::presetsSet(inputs);
-    for (std::size_t i = 0; i < inputs.presets.size(); ++i) {
-        const std::string what = "preset " + std::to_string(i + 1);
-        if (result.presets[i].frequency.replaced) {
-            client.raise(
-                {error::DataOutOfRange, outOfRange(what + " frequency", inputs.presets[i].frequency,
-                                                   entry::ranges::presetFreq, "MHz")});
-            return;
-        }
-        if (result.presets[i].power.replaced) {
-            client.raise(
-                {error::DataOutOfRange, outOfRange(what + " power", inputs.presets[i].power,
-                                                   entry::ranges::power, "dBm")});
-            return;
-        }
-    }
-    if (result.error) {
-        client.raise({error::IllegalParameterValue, *result.error});
+    if (raiseRefusal(result.refused, result.error, client))
         return;
-    }
     pages_.presets = inputs;
     submit(Page::Presets, result.reports);
 }
@@ -129,18 +93,8 @@ void Dispatcher::correction(const control::CorrectionInputs &inputs, ClientStatu
     if (!requireGenerator(client))
         return;
     const control::CorrectionResult result = control::correctionSet(inputs);
-    for (std::size_t i = 0; i < inputs.values.size(); ++i) {
-        if (result.values[i].replaced) {
-            client.raise({error::DataOutOfRange,
-                          outOfRange("correction at " + std::to_string((i + 1) * 10) + " MHz",
-                                     inputs.values[i], entry::ranges::correction, "uW")});
-            return;
-        }
-    }
-    if (result.error) {
-        client.raise({error::IllegalParameterValue, *result.error});
+    if (raiseRefusal(result.refused, result.error, client))
         return;
-    }
     pages_.correction = inputs;
     submit(Page::Correction, result.reports);
 }
@@ -160,25 +114,8 @@ void Dispatcher::sweepSetting(control::SweepInputs inputs, ClientStatus &client)
         return;
     }
     const control::SweepStartResult result = control::sweepStart(inputs);
-    const control::SweepFields &f = result.fields;
-    if (f.time.replaced)
-        client.raise({error::DataOutOfRange,
-                      outOfRange("dwell", inputs.time, entry::ranges::sweepTime, "ms")});
-    else if (f.power.replaced)
-        client.raise({error::DataOutOfRange,
-                      outOfRange("power", inputs.power, entry::ranges::power, "dBm")});
-    else if (f.start.replaced)
-        client.raise({error::DataOutOfRange,
-                      outOfRange("start", inputs.start, entry::ranges::sweepStart, "MHz")});
-    else if (f.step.replaced)
-        client.raise({error::DataOutOfRange,
-                      outOfRange("step", inputs.step, entry::ranges::sweepStep, "MHz")});
-    else if (f.stop.replaced)
-        client.raise({error::DataOutOfRange,
-                      outOfRange("stop", inputs.stop, entry::ranges::sweepStop, "MHz")});
-    else if (result.error)
-        client.raise({error::IllegalParameterValue, *result.error});
-    else
+    const bool time = result.refused && result.refused->index == control::SweepTimeIndex;
+    if (!raiseRefusal(result.refused, result.error, client, time ? DwellName : ""))
         pages_.sweep = std::move(inputs);
 }
 
@@ -271,28 +208,28 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
         if (!args.expect(1))
             break;
         if (auto frequency = args.manualFrequency(0)) {
-            control::ManualInputs inputs = p.manual;
-            inputs.frequency = std::move(frequency->text);
-            inputs.unitItem = frequency->unitItem;
-            manual(std::move(inputs), {.frequency = true}, client);
+            control::ManualChange change = p.manual;
+            change.frequency = std::move(frequency->text);
+            change.unitItem = frequency->unitItem;
+            manual(change, client);
         }
         break;
     case Command::Power:
         if (!args.expect(1))
             break;
         if (auto power = args.decimal(0, DbmField)) {
-            control::ManualInputs inputs = p.manual;
-            inputs.power = std::move(*power);
-            manual(std::move(inputs), {.power = true}, client);
+            control::ManualChange change = p.manual;
+            change.power = std::move(*power);
+            manual(change, client);
         }
         break;
     case Command::ClockSource:
         if (!args.expect(1))
             break;
         if (const auto source = args.choice(0, {"INTernal", "EXTernal"})) {
-            control::ManualInputs inputs = p.manual;
-            inputs.clockSourceItem = *source;
-            manual(std::move(inputs), {.clockSource = true}, client);
+            control::ManualChange change = p.manual;
+            change.clockSourceItem = *source;
+            manual(change, client);
         }
         break;
     case Command::CorrectionState:

@@ -9,31 +9,13 @@
 
 namespace dds::scpi {
 
-// Item 1 of the control group, beside control::SoftwareControl.
-inline constexpr int FrontPanelControlItem = 1;
-
-// The Manual page's inputs a client has given since the server started (or *RST).
-struct ManualGiven {
-    bool frequency = false;
-    bool power = false;
-    bool clockSource = false;
-    bool control = false;
-
-    bool all() const { return frequency && power && clockSource && control; }
-    ManualGiven operator|(const ManualGiven &other) const {
-        return {frequency || other.frequency, power || other.power,
-                clockSource || other.clockSource, control || other.control};
-    }
-};
-
 // The inputs of every page as the server holds them, starting from the window's initial
 // contents. A command changes one input and sends the page's whole Set, as pressing the
 // page's button would with the other fields as they stand. On the Manual page an input no
-// client has given is sent as the generator last reported it instead, so that FREQ alone
-// changes the frequency and nothing else.
+// client has given is left out, so it goes out as the generator last reported it and FREQ
+// alone changes the frequency and nothing else.
 struct PageSettings {
-    control::ManualInputs manual;
-    ManualGiven manualGiven;
+    control::ManualChange manual;
     control::SweepInputs sweep;
     control::PresetsInputs presets;
     control::CorrectionInputs correction;

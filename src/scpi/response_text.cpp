@@ -68,14 +68,4 @@ std::string shiftedText(std::string_view fieldText, int shift, char separator) {
     return decimalText(value, shift, '.');
 }
 
-std::string boundText(double value) {
-    std::string text = fixed(value, 7);
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 } // namespace dds::scpi

@@ -28,7 +28,4 @@ std::string dbmText(std::uint16_t microwatts);
 // ("12,5" MHz shifted by 6 gives "12500000"). The text as given if it is not a number.
 std::string shiftedText(std::string_view fieldText, int shift, char separator);
 
-// A range bound: up to seven decimals, no trailing zeros ("0.0000001", "200").
-std::string boundText(double value);
-
 } // namespace dds::scpi

@@ -50,22 +50,4 @@ TEST(ValueChecks, SplitUnit) {
     EXPECT_FALSE(dds::cli::sameUnit("MHz", "kHz"));
 }
 
-TEST(ValueChecks, ShortestLimits) {
-    const std::pair<double, std::string> cases[] = {
-        {0.0000001, "0.0000001"},   {-25, "-25"},     {60000, "60000"},
-        {200'000'000, "200000000"}, {0.001, "0.001"}, {12.5, "12.5"},
-    };
-    for (const auto &[value, text] : cases)
-        EXPECT_EQ(dds::cli::formatLimit(value), text);
-}
-
-TEST(ValueChecks, NumberTexts) {
-    for (const char *number : {"1", "-0", ".", "5.", ".5", "007", "-25"})
-        EXPECT_TRUE(dds::cli::isNumberText(number)) << number;
-    for (const char *other : {"", "-", "1e3", "1.2.3", " 5", "+5", "12,5", "--5"})
-        EXPECT_FALSE(dds::cli::isNumberText(other)) << other;
-    EXPECT_TRUE(dds::cli::isWholeNumberText("-12"));
-    EXPECT_FALSE(dds::cli::isWholeNumberText("12.0"));
-}
-
 } // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/correction_request.h"
+#include "cli/correction_command.h"
 #include "cli/exit_codes.h"
 
 #include <gtest/gtest.h>

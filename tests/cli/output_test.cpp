@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What dds-ctl prints: status texts and JSON, the list of generators.
 
-#include "cli/device_listing.h"
-#include "cli/status_output.h"
+#include "cli/list_command.h"
+#include "cli/status_command.h"
 #include "support/control_cases.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // The window's per-page case tables, typed on the command line: settings the window takes as
 // they are give the same bytes; settings the window would replace by a fallback are refused.
 
-#include "cli/correction_request.h"
+#include "cli/correction_command.h"
 #include "cli/exit_codes.h"
-#include "cli/pll_request.h"
-#include "cli/presets_request.h"
-#include "cli/set_request.h"
-#include "cli/sweep_request.h"
+#include "cli/pll_command.h"
+#include "cli/presets_command.h"
+#include "cli/set_command.h"
+#include "cli/sweep_command.h"
 #include "support/control_cases.h"
 
 #include <gtest/gtest.h>

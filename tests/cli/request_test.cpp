@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What dds-ctl's own argument forms send, and the one line it refuses a value with.
 
-#include "cli/correction_request.h"
+#include "cli/correction_command.h"
 #include "cli/exit_codes.h"
-#include "cli/pll_request.h"
-#include "cli/presets_request.h"
-#include "cli/set_request.h"
-#include "cli/sweep_request.h"
+#include "cli/pll_command.h"
+#include "cli/presets_command.h"
+#include "cli/set_command.h"
+#include "cli/sweep_command.h"
 #include "support/control_cases.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,8 @@ TEST(SetRequest, LeftOutSettingsComeFromTheStatus) {
     EXPECT_EQ(hex(dds::cli::setReports(all, &current)),
               hex(Reports{report(FrontPanelMode), report(ExternalClock),
                           report("00 20 00 DD 0E E9 02 D2 04")}));
+    // Without the status nothing is guessed.
+    EXPECT_TRUE(dds::cli::setReports(all, nullptr).empty());
 
     const auto some = dds::cli::parseSet("12.5MHz", "5dBm", "internal", nullopt);
     EXPECT_EQ(
@@ -277,6 +279,12 @@ TEST(TableRequests, Refusals) {
         {"first bad value named",
          [&] { correction(withValue(withValue(table, 8, "x"), 2, "7.5")); },
          "value for 30 MHz '7.5' is not a whole number (allowed: 0 to 10000 uW)"},
+        {"a value out of range before a wrong unit",
+         [&] { dds::cli::presetsReports(withValue(withValue(presets, 1, "5mW"), 0, "250")); },
+         "preset 1 frequency '250' is out of range (allowed: 1 to 200 MHz)"},
+        {"a wrong unit before a value out of range",
+         [&] { correction(withValue(withValue(table, 5, "10001"), 1, "5mW")); },
+         "value for 20 MHz '5mW' has a wrong unit (allowed: 0 to 10000 uW)"},
         {"multiplier 3", [] { dds::cli::pllReports("3", "150", "400"); },
          "--mult '3' is not allowed (allowed: off or 4 to 20)"},
         {"multiplier 21", [] { dds::cli::pllReports("21", "150", "400"); },

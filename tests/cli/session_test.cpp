@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "cli/generator_session.h"
-#include "cli/sweep_runner.h"
+// dds-ctl's hold on its generator, in process on the simulated bus: which generator it takes
+// and the line it says when it takes none, the one take it makes, what it sends and when it
+// is written, losing the generator, and its sweep's ends.
+
+#include "cli/command_generator.h"
+#include "cli/serve_command.h"
+#include "device/generator_lock.h"
 #include "device/hid_controller.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
 #include "support/control_cases.h"
 #include "support/event_pump.h"
+#include "support/link_script.h"
 #include "support/wire_log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 #include <unistd.h>
 
@@ -18,19 +27,25 @@ using namespace std::chrono_literals;
 using control_cases::hex;
 using control_cases::report;
 using control_cases::Reports;
-using dds::cli::GeneratorSession;
+using dds::generator::Generator;
 using dds::test::pumpFor;
 using dds::test::pumpUntil;
-using OpenResult = GeneratorSession::OpenResult;
 
 Reports received(const dds::sim::SimulatedGenerator &generator) {
     return dds::test::commands(generator);
 }
 
+dds::control::PageResult page(dds::control::Page kind, Reports reports) {
+    dds::control::PageResult result;
+    result.page = kind;
+    result.reports = std::move(reports);
+    return result;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        sessions.clear();
+        generators.clear();
         EXPECT_EQ(dds::device::HidController::runningThreads(), 0);
     }
 
@@ -38,175 +53,245 @@ protected:
         return bus->plugGenerator(std::make_shared<dds::sim::SimulatedGenerator>(serial));
     }
 
-    GeneratorSession &session(const QString &program = QStringLiteral("dds-ctl")) {
-        sessions.push_back(std::make_unique<GeneratorSession>(bus->makeBackend(), program));
-        return *sessions.back();
+    // A generator core as dds-ctl sets one up, on the test's bus, not yet taken.
+    Generator &ctl(const QString &serial = {},
+                   std::unique_ptr<dds::device::HidBackend> backend = nullptr) {
+        dds::generator::ProgramOptions options;
+        options.serial = serial;
+        generators.push_back(
+            std::make_unique<Generator>(backend ? std::move(backend) : bus->makeBackend(),
+                                        dds::cli::commandSettings(options, nullptr)));
+        return *generators.back();
+    }
+
+    // The window's core, holding its generator under its own lock.
+    Generator &window() {
+        dds::generator::GeneratorSettings settings;
+        settings.lockAs = QStringLiteral("dds-panel");
+        generators.push_back(std::make_unique<Generator>(bus->makeBackend(), settings));
+        generators.back()->takeNow();
+        return *generators.back();
+    }
+
+    bool written(Generator &generator) {
+        bool done = false;
+        generator.whenWritten(nullptr, [&] { done = true; });
+        return pumpUntil([&] { return done; });
     }
 
     std::shared_ptr<dds::sim::SimulatedBus> bus = dds::sim::SimulatedBus::create();
-    std::vector<std::unique_ptr<GeneratorSession>> sessions;
+    std::vector<std::unique_ptr<Generator>> generators;
 };
 
-TEST_F(SessionTest, TheFirstGeneratorOrTheOneWithTheSerial) {
+// The first generator, or the one --serial names; the line said when none is taken. Other
+// HID devices, near misses of the USB id included, are never taken.
+TEST_F(SessionTest, TheGeneratorTakenAndWhyNone) {
     bus->plugDevice(0x046D, 0xC52B, L"Mouse");
+    bus->plugDevice(0x16C0, 0x05DC, L"Near miss");
     plug(L"GEN-A");
     plug(L"GEN-B");
-
-    GeneratorSession &first = session();
-    ASSERT_EQ(first.open(), OpenResult::Opened);
-    EXPECT_EQ(first.name(), "GEN-A");
-    first.close();
-
-    GeneratorSession &chosen = session();
-    ASSERT_EQ(chosen.open(QStringLiteral("GEN-B")), OpenResult::Opened);
-    EXPECT_EQ(chosen.serialNumber(), "GEN-B");
-
-    GeneratorSession &missing = session();
-    EXPECT_EQ(missing.open(QStringLiteral("GEN-C")), OpenResult::NoGenerator);
-    EXPECT_EQ(missing.error(), "no generator with serial 'GEN-C' (attached: GEN-A, GEN-B)");
-    EXPECT_FALSE(missing.isOpen());
+    const struct {
+        QString serial;
+        QString taken;
+        QString problem;
+    } cases[] = {
+        {{}, "GEN-A", {}},
+        {"GEN-B", "GEN-B", {}},
+        {"GEN-C", {}, "no generator with serial 'GEN-C' (attached: GEN-A, GEN-B)"},
+        {"gen-a", {}, "no generator with serial 'gen-a' (attached: GEN-A, GEN-B)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial.toStdString());
+        Generator &generator = ctl(c.serial);
+        EXPECT_EQ(dds::cli::takeNow(generator), c.problem);
+        EXPECT_EQ(generator.serialNumber(), c.taken);
+        generators.clear(); // lets the lock go for the next case
+    }
 }
 
-TEST_F(SessionTest, NoGeneratorAmongOtherDevices) {
+TEST_F(SessionTest, NoGeneratorAttached) {
     bus->plugDevice(0x16C0, 0x05DC, L"Near miss");
-    GeneratorSession &s = session();
-    EXPECT_EQ(s.open(), OpenResult::NoGenerator);
-    EXPECT_EQ(s.error(), "no generator found (USB 16c0:05df)");
+    EXPECT_EQ(dds::cli::takeNow(ctl()), "no generator found (USB 16c0:05df)");
+    EXPECT_EQ(dds::cli::takeNow(ctl(QStringLiteral("GEN-A"))),
+              "no generator with serial 'GEN-A' (attached: none)");
 }
 
-// What was submitted is on the wire, in order, when whenWritten answers.
-TEST_F(SessionTest, ReportsWrittenInOrderBeforeWhenWritten) {
-    const auto generator = plug(L"GEN-A");
-    GeneratorSession &s = session();
-    ASSERT_EQ(s.open(), OpenResult::Opened);
-    const Reports sent{report("00 21 00 E4 0B 54 02 10 27"), report("00 22 00 C8 17 A8 04 10 27"),
-                       report("00 12 00 6B 00 00 00 00 00")};
-    ASSERT_TRUE(s.submit(sent));
-    bool written = false;
-    Reports atThatTime;
-    s.whenWritten([&] {
-        written = true;
-        atThatTime = received(*generator);
-    });
-    ASSERT_TRUE(pumpUntil([&] { return written; }));
-    EXPECT_EQ(hex(atThatTime), hex(sent));
-}
-
-TEST_F(SessionTest, StatusAnswersComeAsSignals) {
-    const auto generator = plug(L"GEN-A");
-    GeneratorSession &s = session();
-    ASSERT_EQ(s.open(), OpenResult::Opened);
-    std::vector<dds::protocol::StatusReport> answers;
-    QObject::connect(&s, &GeneratorSession::statusReceived,
-                     [&](const dds::protocol::StatusReport &r) { answers.push_back(r); });
-    s.requestStatus();
-    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
-    EXPECT_EQ(hex(answers[0]), hex(generator->statusReport()));
-}
-
-// One driver per generator: the second program is told who holds it, and gets it once the
-// first has let go.
+// One driver per generator: dds-ctl is told who holds it, and gets it once the window has
+// let go and what the window sent is written.
 TEST_F(SessionTest, TheSecondProgramIsToldWhoHoldsTheGenerator) {
     plug(L"GEN-A");
-    GeneratorSession &window = session(QStringLiteral("dds-panel"));
-    ASSERT_EQ(window.open(), OpenResult::Opened);
+    Generator &panel = window();
+    ASSERT_TRUE(panel.isConnected());
 
-    GeneratorSession &second = session();
-    EXPECT_EQ(second.open(), OpenResult::Busy);
-    EXPECT_EQ(second.error(),
+    EXPECT_EQ(dds::cli::takeNow(ctl()),
               QStringLiteral("generator GEN-A is in use by dds-panel (pid %1)").arg(getpid()));
+    generators.pop_back(); // dds-ctl exits; its core would try again every second
 
-    window.submit(report("00 12 00 00 03 00 00 00 00"));
-    window.close();
-    EXPECT_TRUE(pumpUntil([&] { return second.open() == OpenResult::Opened; }));
+    panel.submit({report("00 12 00 00 03 00 00 00 00")});
+    panel.release();
+    Generator &later = ctl();
+    EXPECT_TRUE(pumpUntil([&] { return dds::cli::takeNow(later).isEmpty(); }));
 }
-
-TEST_F(SessionTest, LostWhenUnplugged) {
-    const auto generator = plug(L"GEN-A");
-    GeneratorSession &s = session();
-    ASSERT_EQ(s.open(), OpenResult::Opened);
-    bool lost = false;
-    QObject::connect(&s, &GeneratorSession::lost, [&] { lost = true; });
-    bus->unplugGenerator(generator);
-    ASSERT_TRUE(pumpUntil([&] { return lost; }));
-    EXPECT_FALSE(s.isOpen());
-    EXPECT_FALSE(s.submit(report("00 12 00 00 03 00 00 00 00")));
-
-    // The lock went with it: the generator, plugged in again, can be had.
-    bus->plugGenerator(generator);
-    GeneratorSession &again = session();
-    EXPECT_TRUE(pumpUntil([&] { return again.open() == OpenResult::Opened; }));
-}
-
-// A backend that lists the generator but may not open it, as hidraw without permission.
-class RefusingBackend : public dds::device::HidBackend {
-public:
-    explicit RefusingBackend(std::unique_ptr<dds::device::HidBackend> inner)
-        : inner_(std::move(inner)) {}
-    std::vector<dds::device::HidDeviceInfo> enumerate() override { return inner_->enumerate(); }
-    std::unique_ptr<dds::device::HidConnection> open(const std::string &,
-                                                     std::string *error) override {
-        *error = "Cannot open the generator (sim:1): permission denied. Install the udev rule.";
-        return nullptr;
-    }
-    void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }
-
-private:
-    std::unique_ptr<dds::device::HidBackend> inner_;
-};
 
 TEST_F(SessionTest, CannotOpenSaysWhatTheBackendSays) {
     plug(L"GEN-A");
-    GeneratorSession refused(std::make_unique<RefusingBackend>(bus->makeBackend()));
-    EXPECT_EQ(refused.open(), OpenResult::CannotOpen);
-    EXPECT_EQ(refused.error(),
-              "Cannot open the generator (sim:1): permission denied. Install the udev rule.");
+    const auto script = std::make_shared<dds::test::LinkScript>();
+    const std::string why =
+        "Cannot open the generator (sim:1): permission denied. Install the udev rule.";
+    script->failOpens(why);
+    EXPECT_EQ(
+        dds::cli::takeNow(ctl({}, dds::test::makeScriptedBackend(bus->makeBackend(), script))),
+        QString::fromStdString(why));
     // Nothing was kept locked.
-    EXPECT_EQ(session().open(), OpenResult::Opened);
+    EXPECT_EQ(dds::cli::takeNow(ctl()), "");
 }
 
-// The Sweep page's points, at the runner's rhythm: the case table's half steps.
-TEST_F(SessionTest, SweepRunnerSendsThePagesPoints) {
-    const auto generator = plug(L"GEN-A");
-    GeneratorSession &s = session();
-    ASSERT_EQ(s.open(), OpenResult::Opened);
+// Taken once, before the event loop runs, with its status request on the wire at once: the
+// controller's start-up device change does not check it in and out again, which would drop
+// that request and send a second one.
+TEST_F(SessionTest, TakenOnceWithTheStatusRequestOnItsWay) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    std::vector<dds::protocol::StatusReport> answers;
+    QObject::connect(&generator, &Generator::statusReceived,
+                     [&](const dds::protocol::StatusReport &r) { answers.push_back(r); });
+    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }, 400ms)); // before the poll's tick
+    EXPECT_EQ(hex(answers[0]), hex(simulated->statusReport()));
+    EXPECT_EQ(dds::test::countReports(*simulated, dds::protocol::CMD_STATUS), 1u);
+    EXPECT_EQ(simulated->openCount(), 1);
+    EXPECT_TRUE(generator.isConnected());
+}
+
+// What was applied is on the wire, in order, when whenWritten answers.
+TEST_F(SessionTest, ReportsWrittenInOrderBeforeWhenWritten) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    const Reports sent{report("00 21 00 E4 0B 54 02 10 27"), report("00 22 00 C8 17 A8 04 10 27"),
+                       report("00 12 00 6B 00 00 00 00 00")};
+    ASSERT_TRUE(generator.apply(page(dds::control::Page::Presets, sent)));
+    bool done = false;
+    Reports atThatTime;
+    generator.whenWritten(nullptr, [&] {
+        done = true;
+        atThatTime = received(*simulated);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(hex(atThatTime), hex(sent));
+}
+
+TEST_F(SessionTest, LostWhenUnplugged) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    std::vector<bool> changes;
+    QObject::connect(&generator, &Generator::connectionChanged,
+                     [&](bool connected) { changes.push_back(connected); });
+    bus->unplugGenerator(simulated);
+    ASSERT_TRUE(pumpUntil([&] { return !changes.empty(); }));
+    EXPECT_EQ(changes, std::vector<bool>{false});
+    EXPECT_FALSE(
+        generator.apply(page(dds::control::Page::Pll, {report("00 12 00 00 03 00 00 00 00")})));
+    // The lock went with it.
+    dds::device::GeneratorLock lock;
+    EXPECT_EQ(lock.acquire(L"GEN-A", "", "test"), dds::device::GeneratorLock::Outcome::Acquired);
+}
+
+// `serve` says once that the generator is gone and once that it is back; a device change
+// that takes it again while held, or finds it still gone, says nothing.
+TEST_F(SessionTest, ServeSaysWhenTheGeneratorIsLostAndFound) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    dds::cli::sayWhenLostAndFound(generator);
+    int changes = 0;
+    QObject::connect(&generator, &Generator::connectionChanged, [&] { ++changes; });
+    const auto changeAfter = [&](const std::function<void()> &plugging) {
+        const int before = changes;
+        testing::internal::CaptureStderr();
+        plugging();
+        EXPECT_TRUE(pumpUntil([&] { return changes > before; }));
+        return testing::internal::GetCapturedStderr();
+    };
+
+    EXPECT_EQ(changeAfter([&] { bus->plugDevice(0x046D, 0xC52B, L"Mouse"); }), "");
+    EXPECT_EQ(changeAfter([&] { bus->unplugGenerator(simulated); }),
+              "dds-ctl: the generator was removed; waiting for it to come back\n");
+    EXPECT_EQ(changeAfter([&] { bus->plugDevice(0x046D, 0xC52C, L"Keyboard"); }), "");
+    EXPECT_EQ(changeAfter([&] { bus->plugGenerator(simulated); }),
+              "dds-ctl: generator GEN-A is back\n");
+    EXPECT_TRUE(generator.isConnected());
+}
+
+// Whether `part` is `whole` with some elements left out, and shares its first and last.
+bool keepsOrderAndEnds(const Reports &part, const Reports &whole) {
+    if (part.empty() || whole.empty() || part.front() != whole.front() ||
+        part.back() != whole.back())
+        return false;
+    auto next = whole.begin();
+    for (const auto &item : part) {
+        next = std::find(next, whole.end(), item);
+        if (next++ == whole.end())
+            return false;
+    }
+    return true;
+}
+
+// --count: the case table's half steps and nothing after the last, though this thread
+// hears of no point until long after the sweep has ended. A point still waiting when the
+// next comes is replaced, as in the window; the first and the last always arrive.
+TEST_F(SessionTest, SweepEndsAtTheCount) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
     const control_cases::SweepCase &halfSteps = control_cases::sweepCases()[1];
     ASSERT_EQ(std::string(halfSteps.name), "half steps");
+    const auto count = static_cast<std::int64_t>(halfSteps.millihertz.size());
 
-    dds::cli::SweepRunner sweep(s);
-    QObject::connect(&sweep, &dds::cli::SweepRunner::pointSent, [&](std::int64_t sent) {
-        if (sent == static_cast<std::int64_t>(halfSteps.millihertz.size()))
-            sweep.finish();
+    dds::generator::SweepEngine &sweep = generator.sweep();
+    sweep.setPointLimit(count);
+    std::vector<qint64> heard;
+    bool stopped = false;
+    QObject::connect(&sweep, &dds::generator::SweepEngine::pointSent, &generator,
+                     [&](double, qint64 sent) { heard.push_back(sent); });
+    QObject::connect(&sweep, &dds::generator::SweepEngine::stopped, &generator, [&] {
+        EXPECT_TRUE(!heard.empty() && heard.back() == count) << "stopped before the last point";
+        stopped = true;
     });
     dds::control::SweepInputs inputs = halfSteps.inputs;
-    inputs.time = "50";
-    ASSERT_TRUE(sweep.start(inputs));
-    ASSERT_TRUE(pumpUntil([&] { return !sweep.isRunning(); }));
-    bool written = false;
-    s.whenWritten([&] { written = true; });
-    ASSERT_TRUE(pumpUntil([&] { return written; }));
-    // At 50 ms no point waits long enough to be replaced by the next, even on a busy machine.
-    EXPECT_EQ(hex(received(*generator)), hex(control_cases::sweepReports(halfSteps)));
+    inputs.time = "10";
+    const dds::control::SweepStartResult started = sweep.start(inputs);
+    ASSERT_TRUE(started.interval && started.point);
+    std::this_thread::sleep_for(10ms * count + 200ms); // no event loop meanwhile
+    EXPECT_EQ(sweep.pointsSent(), count);
+    EXPECT_FALSE(sweep.isActive());
+
+    ASSERT_TRUE(pumpUntil([&] { return stopped; }));
+    ASSERT_TRUE(written(generator));
+    EXPECT_EQ(heard.size(), static_cast<std::size_t>(count));
+    const Reports arrived = received(*simulated);
+    EXPECT_TRUE(keepsOrderAndEnds(arrived, control_cases::sweepReports(halfSteps)))
+        << testing::PrintToString(hex(arrived));
 }
 
-// Stop is final: with a slow device, the point waiting to be written is dropped, and only
-// the one being written when Stop came still arrives.
+// Ctrl-C and --for are the page's Stop: with a slow device, the point waiting to be written
+// is dropped, and only the one being written when Stop came still arrives.
 TEST_F(SessionTest, NoSweepPointAfterStop) {
-    const auto generator = plug(L"GEN-A");
-    generator->setWriteDelay(std::chrono::milliseconds(40));
-    GeneratorSession &s = session();
-    ASSERT_EQ(s.open(), OpenResult::Opened);
-    dds::cli::SweepRunner sweep(s);
-    ASSERT_TRUE(sweep.start({"10", "0", "1", "1", "150"}));
+    const auto simulated = plug(L"GEN-A");
+    simulated->setWriteDelay(40ms);
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    dds::generator::SweepEngine &sweep = generator.sweep();
+    const dds::control::SweepStartResult started = sweep.start({"10", "0", "1", "1", "150"});
+    ASSERT_TRUE(started.interval && started.point);
     pumpFor(150ms);
     sweep.stop();
     const std::int64_t sent = sweep.pointsSent();
-    const std::size_t arrivedAtStop = received(*generator).size();
-    bool written = false;
-    s.whenWritten([&] { written = true; });
-    ASSERT_TRUE(pumpUntil([&] { return written; }));
+    const std::size_t arrivedAtStop = received(*simulated).size();
+    ASSERT_TRUE(written(generator));
     pumpFor(100ms);
-    const std::size_t arrived = received(*generator).size();
+    const std::size_t arrived = received(*simulated).size();
     EXPECT_LE(arrived, arrivedAtStop + 1);
     EXPECT_LT(static_cast<std::int64_t>(arrived), sent);
     EXPECT_EQ(sweep.pointsSent(), sent);

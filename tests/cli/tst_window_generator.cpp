@@ -43,8 +43,8 @@ private slots:
     void serialPicksTheGenerator() {
         const auto first = plug(L"GEN-A");
         const auto second = plug(L"GEN-B");
+        fixture->setup.serial = "GEN-B";
         TForm1 &form = fixture->createForm();
-        form.setGeneratorChoice("GEN-B", {});
         QVERIFY(fixture->waitConnected());
         QCOMPARE(second->openCount(), 1);
         QCOMPARE(first->openCount(), 0);
@@ -53,8 +53,8 @@ private slots:
 
     void serialNotAttached() {
         const auto only = plug(L"GEN-A");
+        fixture->setup.serial = "GEN-C";
         TForm1 &form = fixture->createForm();
-        form.setGeneratorChoice("GEN-C", {});
         QVERIFY(fixture->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(connectionTip(form), QString("No generator with serial GEN-C is attached."));
@@ -67,8 +67,8 @@ private slots:
         const auto generator = plug(L"GEN-L1");
         GeneratorLock other;
         QCOMPARE(other.acquire(L"GEN-L1", "sim:1", "dds-ctl"), GeneratorLock::Outcome::Acquired);
+        fixture->setup.lockAs = "dds-panel";
         TForm1 &form = fixture->createForm();
-        form.setGeneratorChoice({}, "dds-panel");
         QVERIFY(fixture->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(connectionTip(form),
@@ -87,8 +87,8 @@ private slots:
     // generator in and out again), and lets go when the generator leaves.
     void lockFollowsTheGenerator() {
         const auto generator = plug(L"GEN-L2");
+        fixture->setup.lockAs = "dds-panel";
         TForm1 &form = fixture->createForm();
-        form.setGeneratorChoice({}, "dds-panel");
         QVERIFY(fixture->waitConnected());
 
         fixture->bus->plugDevice(0x046D, 0xC52B, L"Mouse");
@@ -106,8 +106,7 @@ private slots:
     // Without a lock program (as in the other window tests) nothing is locked.
     void noLockUnlessAsked() {
         plug(L"GEN-L3");
-        TForm1 &form = fixture->createForm();
-        form.setGeneratorChoice({}, {});
+        fixture->createForm();
         QVERIFY(fixture->waitConnected());
         QCOMPARE(GeneratorLock().acquire(L"GEN-L3", "sim:1", "dds-ctl"),
                  GeneratorLock::Outcome::Acquired);

@@ -34,7 +34,7 @@ constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
 constexpr int EventTimeoutMs = 5000;
 
-VirtualGenerator *generator = nullptr;
+VirtualGenerator *uhidGenerator = nullptr;
 
 bool fail(const char *what) {
     std::fprintf(stderr, "tst_kernel_permission: %s: %s\n", what, std::strerror(errno));
@@ -77,7 +77,7 @@ private slots:
         QVERIFY(getuid() == Nobody && geteuid() == Nobody);
         QVERIFY(!rule_.isEmpty());
         // The node is root's alone, as the kernel makes it when no rule has run.
-        const std::string node = generator->hidrawPath();
+        const std::string node = uhidGenerator->hidrawPath();
         errno = 0;
         QCOMPARE(open(node.c_str(), O_RDWR), -1);
         QCOMPARE(errno, EACCES);
@@ -103,14 +103,14 @@ private slots:
     // reaching the generator.
     void keepsRunning() {
         QTest::qWait(1200);
-        QVERIFY(generator->unplug());
+        QVERIFY(uhidGenerator->unplug());
         std::string error;
-        QVERIFY2(generator->plug(&error), error.c_str());
+        QVERIFY2(uhidGenerator->plug(&error), error.c_str());
         QTest::qWait(2000);
         QCOMPARE(form_->Label_device_conn_check->text(), QString("Disconnected"));
         QCOMPARE(form_->HidDevice, nullptr);
-        QVERIFY(generator->rawOutputs().empty());
-        QCOMPARE(generator->opens(), 0);
+        QVERIFY(uhidGenerator->rawOutputs().empty());
+        QCOMPARE(uhidGenerator->opens(), 0);
         QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));
     }
 
@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
     }
     if (!becomeNobody())
         return 1;
-    generator = &root;
+    uhidGenerator = &root;
 
     QApplication app(argc, argv);
     KernelPermissionTest test;

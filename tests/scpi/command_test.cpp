@@ -4,6 +4,7 @@
 // software control (flags D2).
 
 #include "session_harness.h"
+#include "support/case_names.h"
 #include "support/comma_locale.h"
 #include "support/control_cases.h"
 
@@ -222,7 +223,8 @@ TEST_P(CommandTable, SendsAnswersAndQueues) {
     EXPECT_EQ(h.errors(), c.errors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandTable, testing::ValuesIn(commandCases()));
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTable, testing::ValuesIn(commandCases()),
+                         dds::test::caseNames(commandCases(), &CommandCase::message));
 
 TEST(Commands, ErrorsSayWhatWasRefusedAndWhy) {
     SessionHarness h;
@@ -234,6 +236,29 @@ TEST(Commands, ErrorsSayWhatWasRefusedAndWhy) {
     EXPECT_EQ(h.nextError(), "-224,\"Illegal parameter value;80 uA: 75, 100, 125 or 150 uA\"");
     EXPECT_EQ(h.nextError(), "-113,\"Undefined header;:FOO:BAR\"");
     EXPECT_EQ(h.nextError(), "0,\"No error\"");
+}
+
+// Each page's refusal names its field in its unit; the first refused value in the page's
+// order is the one named, whichever the reason.
+TEST(Commands, RefusalsNameTheFieldOfEachPage) {
+    SessionHarness h;
+    h.send("FREQ 100;:PRES2 250MHZ,0;:PRES:DATA 1MHZ,0,2MHZ,-30,3MHZ,0,300MHZ,0;"
+           ":POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,10001;"
+           ":POW:CORR:DATA 1,2,3,4,8000.5,6,7,8,9,10,11,-1;"
+           ":SWE:DWEL 5MS;STEP 0.01HZ");
+    const std::vector<std::string> expected = {
+        "-222,\"Data out of range;frequency 100 Hz not in 1000000 to 200000000 Hz\"",
+        "-222,\"Data out of range;preset 2 frequency 250 MHz not in 1 to 200 MHz\"",
+        "-222,\"Data out of range;preset 2 power -30 dBm not in -25 to 10 dBm\"",
+        "-222,\"Data out of range;correction at 120 MHz 10001 uW not in 0 to 10000 uW\"",
+        "-224,\"Illegal parameter value;'8000.5' is not a valid integer value\"",
+        "-222,\"Data out of range;dwell 5 ms not in 10 to 60000 ms\"",
+        "-222,\"Data out of range;step 0.00000001 MHz not in 0.0000001 to 200 MHz\"",
+    };
+    for (const std::string &error : expected)
+        EXPECT_EQ(h.nextError(), error);
+    EXPECT_EQ(h.nextError(), "0,\"No error\"");
+    EXPECT_TRUE(h.instrument.submissions.empty());
 }
 
 TEST(Commands, EveryErrorClassSetsItsEventBit) {

@@ -32,9 +32,23 @@ public:
     bool refuseSweep = false;
     bool writesAtOnce = true;
     std::vector<std::function<void()>> waiting;
+    // Just taken: the first status report may still come; settleStatus() ends the wait.
+    bool pending = false;
+    std::vector<std::function<void()>> waitingForStatus;
 
     std::optional<dds::scpi::GeneratorIdentity> heldGenerator() const override { return held; }
     std::optional<dds::protocol::StatusReading> lastStatus() const override { return status; }
+    bool statusPending() const override { return pending; }
+    void whenStatusSettled(std::function<void()> done) override {
+        waitingForStatus.push_back(std::move(done));
+    }
+    void settleStatus() {
+        pending = false;
+        auto notices = std::move(waitingForStatus);
+        waitingForStatus.clear();
+        for (auto &notice : notices)
+            notice();
+    }
     void submit(dds::scpi::Page page,
                 const std::vector<dds::protocol::OutputReport> &reports) override {
         submissions.push_back({page, reports});

@@ -86,33 +86,36 @@ def field(report, offset, size):
 
 
 def check_wire(reports, sent):
-    """Splits the log into sweep points and PLL messages and checks both."""
+    """Splits the log into sweep points and PLL sets and checks both. The sweep is paced on a
+    thread of its own, so a point may come between two sets of one message, never inside a
+    set; the sets of one message stay together apart from points."""
     points = []
     messages = {index: [] for index in range(PLL_CLIENTS)}
-    run = []
-
-    def close_run():
-        if len(run) % 6:
-            raise AssertionError(f"a message's reports were split: {run}")
-        for start in range(0, len(run), 6):
-            pll = field(run[start + 4], 3, 1)
-            messages[(pll >> 5) & 3].append((pll >> 1) & 0x0F)
-        run.clear()
+    pll_reports = []
 
     for at, report in reports:
         if report.startswith("00 20"):
-            close_run()
+            if len(pll_reports) % 2:
+                raise AssertionError(f"a set's reports were split: {pll_reports[-1]}, {report}")
             points.append((at, field(report, 2, 5) // MHZ))
             if field(report, 7, 2) != 1000:
                 raise AssertionError(f"a sweep point at another power: {report}")
         elif report.startswith("00 12"):
-            expected_fs = len(run) % 2 == 1
+            expected_fs = len(pll_reports) % 2 == 1
             if expected_fs != (report == "00 12 00 00 00 01 00 00 00"):
                 raise AssertionError(f"a PLL report out of its pair: {report}")
-            run.append(report)
+            pll_reports.append(report)
         else:
             raise AssertionError(f"an unexpected report: {report}")
-    close_run()
+    if len(pll_reports) % 6:
+        raise AssertionError(f"a message's sets were split: {len(pll_reports)} PLL reports")
+    for start in range(0, len(pll_reports), 6):
+        # From its PUMP on, a message's sets carry its client's pump.
+        pumps = {field(pll_reports[start + k], 3, 1) >> 5 & 3 for k in (2, 4)}
+        if len(pumps) != 1:
+            raise AssertionError(f"another client's set inside a message at report {start}")
+        pll = field(pll_reports[start + 4], 3, 1)
+        messages[(pll >> 5) & 3].append((pll >> 1) & 0x0F)
 
     for index, multipliers in messages.items():
         expected = [MULTIPLIERS[k % len(MULTIPLIERS)] for k in range(sent[index])]

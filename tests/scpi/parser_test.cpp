@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/program_message.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,10 @@ struct ParseCase {
     const char *message;
     const char *parsed;
 };
+
+void PrintTo(const ParseCase &c, std::ostream *out) {
+    *out << testing::PrintToString(std::string(c.message));
+}
 
 class ParseTable : public testing::TestWithParam<ParseCase> {};
 
@@ -135,7 +140,8 @@ const ParseCase ParseCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Messages, ParseTable, testing::ValuesIn(ParseCases));
+INSTANTIATE_TEST_SUITE_P(Messages, ParseTable, testing::ValuesIn(ParseCases),
+                         dds::test::caseNames(ParseCases, &ParseCase::message));
 
 TEST(Parser, LongInputsStayLinear) {
     std::string many;

@@ -3,6 +3,7 @@
 
 #include "scpi/error_queue.h"
 #include "scpi/line_assembler.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,43 @@ TEST(Session, OpcQueryAnswersOnceTheReportsAreWritten) {
     EXPECT_FALSE(h.session.busy());
     EXPECT_EQ(h.output,
               (std::vector<std::string>{"1;0.00\n", "dds-panel,DDS generator,SN-42,1.0.0\n"}));
+}
+
+// Just after the generator was taken, a set that leaves fields to the generator's report and a
+// query of it wait for the first report instead of being refused; once no report is expected
+// any more, they are refused as before.
+TEST(Session, WhatNeedsTheFirstStatusReportWaitsForIt) {
+    struct Case {
+        const char *name;
+        bool reportComes;
+        std::string answer;
+        std::size_t submissions;
+    };
+    const Case cases[] = {
+        {"the report comes", true, "0,\"No error\";100000000.000;0,\"No error\"\n", 1},
+        {"no report comes", false,
+         "-230,\"Data corrupt or stale;no status report yet\";-230,\"Data corrupt or "
+         "stale;no status report yet\"\n",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHarness h;
+        const auto report = h.instrument.status;
+        h.instrument.status.reset();
+        h.instrument.pending = true;
+        EXPECT_EQ(h.send("FREQ 12.5MHZ;:SYST:ERR?;:FREQ?;:SYST:ERR?"), "");
+        h.session.receive("*IDN?");
+        EXPECT_TRUE(h.instrument.submissions.empty());
+        EXPECT_TRUE(h.session.busy());
+        if (c.reportComes)
+            h.instrument.status = report;
+        h.instrument.settleStatus();
+        EXPECT_EQ(h.instrument.submissions.size(), c.submissions);
+        // The rest of the message and the next one go on, in order.
+        EXPECT_EQ(h.output,
+                  (std::vector<std::string>{c.answer, "dds-panel,DDS generator,SN-42,1.0.0\n"}));
+    }
 }
 
 TEST(Session, WaiHoldsTheRestOfTheMessage) {
@@ -140,6 +178,10 @@ struct AssemblerCase {
     bool partialAfter;
 };
 
+void PrintTo(const AssemblerCase &c, std::ostream *out) {
+    *out << c.name << ": " << testing::PrintToString(c.chunks);
+}
+
 class Assembler : public testing::TestWithParam<AssemblerCase> {};
 
 TEST_P(Assembler, CutsLinesAndRefusesLongOnes) {
@@ -176,12 +218,7 @@ const AssemblerCase AssemblerCases[] = {
     {"still dropping", {"123456789", "abc"}, {"!overrun"}, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, Assembler, testing::ValuesIn(AssemblerCases), [](const auto &info) {
-    std::string name = info.param.name;
-    for (char &c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Lines, Assembler, testing::ValuesIn(AssemblerCases),
+                         dds::test::caseNames(AssemblerCases, &AssemblerCase::name));
 
 } // namespace

@@ -2,8 +2,8 @@
 // The window as the server's instrument: clients drive the generator the window holds, and a
 // client's sweep is the window's sweep.
 
-#include "app/scpi_window_instrument.h"
 #include "protocol/report_codec.h"
+#include "scpi/server/generator_instrument.h"
 #include "scpi/server/scpi_server.h"
 #include "support/window_fixture.h"
 #include "support/wire_text.h"
@@ -57,22 +57,25 @@ private:
 
 // The window, its generator, the server on a free port, and a client.
 struct Served {
-    WindowFixture fixture;
-    std::unique_ptr<ScpiWindowInstrument> instrument;
+    // A client's sweep runs in real time, on the engine's thread as in the program.
+    WindowFixture fixture{{.sweepPacing = dds::generator::SweepPacing::Thread}};
+    std::unique_ptr<dds::scpi::GeneratorInstrument> instrument;
     std::unique_ptr<dds::scpi::ScpiServer> server;
     std::unique_ptr<Client> client;
 
-    bool start() {
+    // The server on the window's generator, a client connected; with waitForStatus, once
+    // the generator has reported.
+    bool start(bool waitForStatus = true) {
         if (!fixture.waitConnected())
             return false;
-        instrument = std::make_unique<ScpiWindowInstrument>(*fixture.form);
+        instrument = std::make_unique<dds::scpi::GeneratorInstrument>(fixture.form->generator());
         server = std::make_unique<dds::scpi::ScpiServer>(*instrument, "test");
         if (!server->listen(QHostAddress::LocalHost, 0))
             return false;
         client = std::make_unique<Client>(server->port());
-        // Manual sets wait for the first status report.
         return client->connected() &&
-               QTest::qWaitFor([&] { return instrument->lastStatus().has_value(); }, 5000);
+               (!waitForStatus ||
+                QTest::qWaitFor([&] { return instrument->lastStatus().has_value(); }, 5000));
     }
     TForm1 &form() { return *fixture.form; }
 };
@@ -83,6 +86,7 @@ class ScpiWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void setsReachTheWindowsGenerator();
+    void aSetRightAfterTheTakeWaitsForTheFirstReport();
     void aClientSweepIsTheWindowsSweep();
     void aManualSetStopsTheWindowsSweep();
     void frontPanelControlInTheWindowRefusesStart();
@@ -104,6 +108,17 @@ void ScpiWindowTest::setsReachTheWindowsGenerator() {
     QCOMPARE(s.client->ask("FREQ?;POW?"), QString("12500000.000;5.00"));
     // The window's own fields are the user's.
     QCOMPARE(s.form().Edit_man_freq->text(), QString("100"));
+}
+
+// A script that talks as soon as the port answers: its FREQ, which keeps the power the
+// generator reports, waits for the first report instead of being refused.
+void ScpiWindowTest::aSetRightAfterTheTakeWaitsForTheFirstReport() {
+    Served s;
+    QVERIFY(s.start(false));
+    QCOMPARE(s.client->ask("FREQ 12.5MHZ;*OPC?;:SYST:ERR?"), QString("1;0,\"No error\""));
+    Reports expected = reports({"00 32 00 00 00 00 00 00 00", "00 12 01 00 00 00 00 00 00"});
+    expected.push_back(output(12'500'000'000, 10'000));
+    QCOMPARE(lines(s.fixture.commands()), lines(expected));
 }
 
 void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {

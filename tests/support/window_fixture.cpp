@@ -12,7 +12,7 @@ namespace {
 constexpr int WaitMs = 5000;
 } // namespace
 
-WindowFixture::WindowFixture(WindowSetup setup) {
+WindowFixture::WindowFixture(WindowSetup setup) : setup(setup) {
     if (setup.generator)
         generator = bus->plugGenerator();
     if (setup.window)
@@ -24,7 +24,12 @@ WindowFixture::~WindowFixture() {
 }
 
 TForm1 &WindowFixture::createForm() {
-    form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script));
+    generator::GeneratorSettings settings;
+    settings.sweepPacing = setup.sweepPacing;
+    settings.serial = setup.serial;
+    settings.lockAs = setup.lockAs;
+    form = std::make_unique<TForm1>(makeScriptedBackend(bus->makeBackend(), script),
+                                    std::move(settings));
     deviceChanges = 0;
     dataEvents = 0;
     // Counted after the window's own handlers, which were connected first; the first

@@ -23,11 +23,15 @@ namespace dds::test {
 struct WindowSetup {
     bool generator = true; // one generator plugged in before the window starts
     bool window = true;    // the window built at once; otherwise createForm() builds it
+    // The sweep stepped by the test (Timer_sweepTimer) unless a test needs real rhythm.
+    generator::SweepPacing sweepPacing = generator::SweepPacing::Caller;
+    QString serial = {}; // the generator to hold; empty: the first one
+    QString lockAs = {}; // the program named in the generator's lock; empty: no lock
 };
 
 // Nothing on the bus and no window yet: the test plugs in what it needs, then builds the
 // window with createForm().
-inline constexpr WindowSetup EmptyBus{.generator = false, .window = false};
+inline const WindowSetup EmptyBus{.generator = false, .window = false};
 
 // The window over a simulated bus, through a LinkScript. What would go to the error box is
 // recorded, and the window's device-change and data events are counted.
@@ -61,6 +65,7 @@ public:
     // arrive. Needs the PLL page at its initial selection.
     std::optional<Reports> takeCommands();
 
+    WindowSetup setup;
     ErrorRecorder errors;
     std::shared_ptr<sim::SimulatedBus> bus = sim::SimulatedBus::create();
     std::shared_ptr<LinkScript> script = std::make_shared<LinkScript>();

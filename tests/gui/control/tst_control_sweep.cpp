@@ -78,13 +78,10 @@ void SweepTest::sequence() {
                           qText(after.step), qText(after.stop)}));
     QVERIFY(form.Timer_sweep->isActive());
     QCOMPARE(form.Timer_sweep->interval(), c.interval);
-    QCOMPARE(form.Timer_sweep->timerType(), Qt::PreciseTimer);
     QVERIFY(noneEnabled(sweepFields(form)));
     QVERIFY(form.Button_sweep_start->isEnabled());
     QVERIFY(form.Button_sweep_stop->isEnabled());
-    // The ticks are driven by hand from here on.
-    form.Timer_sweep->stop();
-
+    // The fixture's sweep is paced by hand: each tick is the test's.
     QVERIFY(f.waitForCommands(1));
     // A newer sweep point replaces one not yet written, so each tick waits for its point.
     for (std::size_t sent = 1; sent < c.millihertz.size(); ++sent) {
@@ -150,9 +147,9 @@ void SweepTest::stopDropsPointsNotYetWritten() {
         QCOMPARE(hexStringList({r}), hexStringList({cc::output(1 * MHz, 10'000)}));
 }
 
-// Real time: Start pressed again within the interval must not restart the timer.
+// Real time: Start pressed again within the interval must not restart the rhythm.
 void SweepTest::startTwiceKeepsTheRhythm() {
-    WindowFixture f;
+    WindowFixture f({.sweepPacing = dds::generator::SweepPacing::Thread});
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("400");

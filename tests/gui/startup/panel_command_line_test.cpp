@@ -38,7 +38,7 @@ TEST(PanelCommandLineTest, ReadsEachOptionAndRefusesTheRest) {
         const PanelCommandLine line =
             parsePanelCommandLine(QStringList{"dds-panel"} + test.arguments);
         EXPECT_EQ(line.action, test.action);
-        EXPECT_EQ(line.options.simulate, test.simulate);
+        EXPECT_EQ(line.options.program.simulate, test.simulate);
         EXPECT_EQ(line.options.platform, test.platform);
         EXPECT_TRUE(line.text.contains(test.textHas)) << qPrintable(line.text);
     }

@@ -13,6 +13,9 @@ using dds::test::WindowFixture;
 
 namespace {
 
+// The storms need the sweep on its own thread, as in the program.
+const dds::test::WindowSetup RealPacing{.sweepPacing = dds::generator::SweepPacing::Thread};
+
 std::size_t outputReportCount(const dds::sim::SimulatedGenerator &generator) {
     return dds::test::countReports(generator, dds::protocol::CMD_OUTPUT);
 }
@@ -30,7 +33,7 @@ private slots:
     // A thousand unplug/replug cycles of the generator, with unrelated devices coming and
     // going, while a 10 ms sweep and the status poll run.
     void plugStormDuringSweep() {
-        WindowFixture f;
+        WindowFixture f(RealPacing);
         auto &bus = f.bus;
         auto &generator = f.generator;
         {
@@ -76,7 +79,7 @@ private slots:
     // Writes that fail and status answers that never come: no hang, no error box, and the
     // sweep goes on once writes work again.
     void failingWritesAndSilentGenerator() {
-        WindowFixture f;
+        WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
         QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
@@ -103,7 +106,7 @@ private slots:
     // Slow writes: the sweep keeps at most one point waiting, and after Stop no further
     // point reaches the generator.
     void slowWritesDoNotPileUp() {
-        WindowFixture f;
+        WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
         QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));

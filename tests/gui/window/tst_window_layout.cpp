@@ -478,7 +478,6 @@ private slots:
         QCOMPARE(form.Timer_device_read->interval(), 500);
         QVERIFY(form.Timer_device_read->isActive());
         QVERIFY(!form.Timer_sweep->isActive());
-        QCOMPARE(form.Timer_sweep->timerType(), Qt::PreciseTimer);
         QCOMPARE(form.HidDevice, nullptr);
     }
 

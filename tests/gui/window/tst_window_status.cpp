@@ -193,7 +193,7 @@ private slots:
         TForm1 &form = connectQuietly();
         QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}));
         const Shown before = shown(form);
-        form.OnDeviceData(*form.HidDevice, 0, nullptr, 0);
+        Q_EMIT form.HIDCtl->OnDeviceData(*form.HidDevice, 0, nullptr, 0);
         QCOMPARE(asList(shown(form)), asList(before));
         QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
     }
@@ -207,9 +207,8 @@ private slots:
         form.Label_device_power_check->setText("Attach power source");
         const Shown before = shown(form);
 
-        device::HidDevice *generatorDevice = form.HidDevice;
-        form.HIDCtl->CheckIn(form.HidDevice);
-        form.OnDeviceData(*generatorDevice, 0, nullptr, 0);
+        form.generator().release();
+        form.OnDeviceData({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3});
 
         QCOMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
         QCOMPARE(form.Label_device_power_check->text(), QString(""));

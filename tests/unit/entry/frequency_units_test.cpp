@@ -66,6 +66,25 @@ TEST(FrequencyUnits, FactorsAndListIndices) {
     }
 }
 
+// Every front end finds a unit by its name in any case; nothing else is a unit.
+TEST(FrequencyUnits, NamesInAnyCase) {
+    const std::vector<std::pair<std::string, FrequencyUnit>> named{
+        {"Hz", FrequencyUnit::Hz},   {"HZ", FrequencyUnit::Hz},   {"khz", FrequencyUnit::kHz},
+        {"KHZ", FrequencyUnit::kHz}, {"MHz", FrequencyUnit::MHz}, {"mhz", FrequencyUnit::MHz},
+    };
+    for (const auto &[name, unit] : named) {
+        const FrequencyUnitInfo *info = unitNamed(name);
+        ASSERT_NE(info, nullptr) << name;
+        EXPECT_EQ(info->unit, unit) << name;
+    }
+    for (const char *other : {"", "GHz", "k", "kHzz", "uHz", " Hz"})
+        EXPECT_EQ(unitNamed(other), nullptr) << other;
+    for (const FrequencyUnitInfo &info : FrequencyUnits) {
+        EXPECT_EQ(&unitInfo(info.unit), &info);
+        EXPECT_EQ(unitFromIndex(info.item), info.unit);
+    }
+}
+
 // Out-of-range values saturate and NaN gives 0: a plain cast would be undefined.
 TEST(TruncateToInt64, TruncatesTowardZeroAndSaturates) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();

@@ -77,6 +77,7 @@ TEST(StrToInt, ConvertsWholeNumbersFitting32Bits) {
     };
     for (const auto &[text, expected] : cases) {
         EXPECT_EQ(StrToInt(text), expected) << text;
+        EXPECT_EQ(readWholeNumber(text), expected) << text;
     }
 }
 
@@ -85,7 +86,17 @@ TEST(StrToInt, RefusesOtherTexts) {
          {"", "-", "5.", ".", "1.5", "+5", " 5", "5 ", "1e3", "2147483648", "-2147483649",
           "99999999999999999999999", "--1", "0x10", "12,5"}) {
         expectConversionError([](const std::string &t) { StrToInt(t); }, text, integerError(text));
+        EXPECT_EQ(readWholeNumber(text), std::nullopt) << text;
     }
+}
+
+// The character check alone: any magnitude, the lone separator and "-0" included.
+TEST(IsNumberText, IsTheCharacterCheck) {
+    for (const char *number : {"1", "-0", ".", "-.", "5.", ".5", "007", "-25"})
+        EXPECT_TRUE(isNumberText(number)) << number;
+    for (const char *other : {"", "-", "1e3", "1.2.3", " 5", "5 ", "+5", "12,5", "--5", "5-"})
+        EXPECT_FALSE(isNumberText(other)) << other;
+    EXPECT_TRUE(isNumberText(std::string(5000, '9') + ".5"));
 }
 
 TEST(FormatFallback, HasNoDecimals) {
@@ -119,6 +130,8 @@ TEST_F(NumberTextWithComma, ConvertsWithTheLocaleSeparator) {
     EXPECT_EQ(StrToFloat("2,1"), 2.1L);
     expectConversionError([](const std::string &t) { StrToFloat(t); }, "12.5", floatError("12.5"));
     expectConversionError([](const std::string &t) { StrToInt(t); }, "5,", integerError("5,"));
+    EXPECT_TRUE(isNumberText("12,5"));
+    EXPECT_FALSE(isNumberText("12.5"));
     EXPECT_EQ(formatFallback(100000000), "100000000");
 }
 

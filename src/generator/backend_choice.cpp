@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "cli/session_backend.h"
+#include "generator/backend_choice.h"
 
 #include "device/hidapi/hidapi_backend.h"
-#include "device/wire_log.h"
 #include "sim/simulated_bus.h"
 
-namespace dds::cli {
+namespace dds::generator {
 
 namespace {
 
@@ -31,21 +30,21 @@ private:
 
 } // namespace
 
-std::unique_ptr<device::HidBackend> makeBackend(const BackendOptions &options, std::string *error) {
-    std::shared_ptr<device::WireLog> log;
-    if (!options.wireLogPath.empty()) {
-        log = device::WireLog::open(options.wireLogPath, error);
-        if (!log)
-            return nullptr;
+ChosenBackend chooseBackend(const ProgramOptions &options, std::string *error) {
+    ChosenBackend chosen;
+    if (!options.wireLog.isEmpty()) {
+        chosen.wireLog = device::WireLog::open(options.wireLog.toStdString(), error);
+        if (!chosen.wireLog)
+            return chosen;
     }
-    std::unique_ptr<device::HidBackend> backend;
     if (options.simulate)
-        backend = std::make_unique<SimulatedGeneratorBackend>();
+        chosen.backend = std::make_unique<SimulatedGeneratorBackend>();
     else
-        backend = std::make_unique<device::HidapiBackend>();
-    if (log)
-        backend = std::make_unique<device::WireLogBackend>(std::move(backend), std::move(log));
-    return backend;
+        chosen.backend = std::make_unique<device::HidapiBackend>();
+    if (chosen.wireLog)
+        chosen.backend =
+            std::make_unique<device::WireLogBackend>(std::move(chosen.backend), chosen.wireLog);
+    return chosen;
 }
 
-} // namespace dds::cli
+} // namespace dds::generator

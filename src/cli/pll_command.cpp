@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/pll_request.h"
+#include "cli/pll_command.h"
 
+#include "cli/command_generator.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/value_checks.h"
 #include "control/pll_page.h"
+#include "entry/number_text.h"
 
 #include <array>
 
@@ -45,7 +48,7 @@ int multiplierItem(const std::string &typed) {
         return 0;
     const Quantity quantity = splitUnit(typed);
     if ((quantity.unit.empty() || sameUnit(quantity.unit, "x")) &&
-        isWholeNumberText(quantity.number) && quantity.number.front() != '-' &&
+        entry::readWholeNumber(quantity.number) && quantity.number.front() != '-' &&
         quantity.number.size() <= 2) {
         const int factor = std::stoi(quantity.number);
         if (factor >= FirstMultiplier && factor <= LastMultiplier)
@@ -66,6 +69,42 @@ std::vector<protocol::OutputReport> pllReports(const std::optional<std::string> 
     inputs.sampleClockItem = listItem(required(sampleClock, "--fs", SampleClockAllowed), "--fs",
                                       "MHz", SampleClockItems, SampleClockAllowed);
     return control::pllSet(inputs).reports;
+}
+
+namespace {
+
+// The PLL settings page's Set; all three values are checked before the generator is taken.
+int runPll(const Invocation &invocation) {
+    control::PageResult result;
+    result.page = control::Page::Pll;
+    result.reports =
+        pllReports(invocation.value("mult"), invocation.value("pump"), invocation.value("fs"));
+    return applyAndFinish(invocation, result);
+}
+
+} // namespace
+
+CommandSpec pllCommand() {
+    return {
+        QStringLiteral("pll"),
+        QStringLiteral("Set the PLL multiplier, charge pump and sample clock."),
+        QStringLiteral("Sends what the PLL settings page's Set sends: the PLL configuration and "
+                       "the sample clock. The generator does not report its multiplier or Fs, so "
+                       "all three options are required. Example: dds-ctl pll --mult 5 --pump 150 "
+                       "--fs 400"),
+        {},
+        0,
+        0,
+        {
+            {QStringLiteral("mult"), QStringLiteral("Reference multiplier: off, or 4 to 20."),
+             QStringLiteral("off|N")},
+            {QStringLiteral("pump"), QStringLiteral("Charge-pump current: 75, 100, 125 or 150 uA."),
+             QStringLiteral("UA")},
+            {QStringLiteral("fs"), QStringLiteral("Sample clock: 400 or 320 MHz."),
+             QStringLiteral("400|320")},
+        },
+        runPll,
+    };
 }
 
 } // namespace dds::cli

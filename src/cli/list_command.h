@@ -3,6 +3,7 @@
 
 #include "device/hid_backend.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -15,12 +15,10 @@ namespace dds::cli {
 // Manual settings page's Set sends for the same values. A setting left out keeps what the
 // generator reports, so a script that sets only the frequency changes nothing else.
 struct SetRequest {
-    control::ManualInputs inputs; // frequency and unit as given, the rest as given or a placeholder
-    bool powerGiven = false;
-    bool clockGiven = false;
-    bool controlGiven = false;
+    control::ManualChange change; // the values given; the rest are left out
+    bool controlGiven = false;    // --control was given
 
-    bool needsStatus() const { return !powerGiven || !clockGiven || !controlGiven; }
+    bool needsStatus() const { return change.needsStatus(); }
 };
 
 // Checks every value the way the Manual page does, refusing (BadInput) what the page would
@@ -30,8 +28,8 @@ SetRequest parseSet(const std::string &frequency, const std::optional<std::strin
                     const std::optional<std::string> &control);
 
 // The reports in the page's order: control mode, clock source, output setting. Settings not
-// given come from `current`, the generator's last status (needed when needsStatus()); a power
-// not given is sent back as the microwatts the generator reported.
+// given come from `current`, the generator's last status, as control::manualSet takes them;
+// nothing when one is needed (needsStatus()) and there is none.
 std::vector<protocol::OutputReport> setReports(const SetRequest &request,
                                                const protocol::StatusReading *current);
 

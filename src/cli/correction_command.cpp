@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "cli/correction_request.h"
+#include "cli/correction_command.h"
 
+#include "cli/command_generator.h"
+#include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/value_checks.h"
-#include "entry/field_ranges.h"
+#include "control/page_fields.h"
 #include "entry/number_text.h"
 
+#include <QFile>
+#include <cstdio>
 #include <optional>
 
 namespace dds::cli {
@@ -18,10 +22,6 @@ constexpr std::size_t MaxCsvBytes = 64 * 1024;
 
 int fieldMegahertz(std::size_t field) {
     return static_cast<int>(field + 1) * MegahertzPerField;
-}
-
-ValueSpec correctionSpec(const std::string &name) {
-    return {name, entry::ranges::correction, "uW", true};
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -37,7 +37,7 @@ std::optional<std::size_t> fieldOfFrequency(std::string_view typed) {
     const Quantity quantity = splitUnit(typed);
     if (!quantity.unit.empty() && !sameUnit(quantity.unit, "MHz"))
         return std::nullopt;
-    if (!isNumberText(quantity.number))
+    if (!entry::isNumberText(quantity.number))
         return std::nullopt;
     const long double megahertz = entry::StrToFloat(quantity.number);
     for (std::size_t field = 0; field < control::CorrectionFieldCount; ++field) {
@@ -82,7 +82,7 @@ CorrectionTable correctionFromCsv(std::string_view text, const std::string &sour
             trimmed(comma == std::string_view::npos ? line : line.substr(0, comma));
         const std::string_view value =
             comma == std::string_view::npos ? std::string_view{} : trimmed(line.substr(comma + 1));
-        const bool header = firstRow && !isNumberText(splitUnit(frequency).number);
+        const bool header = firstRow && !entry::isNumberText(splitUnit(frequency).number);
         firstRow = false;
         if (header)
             continue;
@@ -113,19 +113,82 @@ std::vector<protocol::OutputReport> correctionReports(const CorrectionTable &tab
                                                       bool correctionOn) {
     control::CorrectionInputs inputs;
     inputs.correctionOn = correctionOn;
-    std::vector<PendingValue> values;
+    std::vector<TypedValue> values;
     for (std::size_t field = 0; field < table.size(); ++field) {
         values.push_back(
-            pendingValue(table[field].typed, correctionSpec(table[field].name), {"uW"}));
+            typedValue(field, table[field].name, table[field].typed,
+                       control::page_fields::correctionValue(static_cast<int>(field))));
         inputs.values[field] = values.back().number;
     }
 
     const control::CorrectionResult result = control::correctionSet(inputs);
-    for (std::size_t field = 0; field < table.size(); ++field)
-        requireAccepted(result.values[field], values[field]);
+    requireAccepted(values, result.refused);
     if (result.error)
         throw BadInput(*result.error);
     return result.reports;
+}
+
+namespace {
+
+// Far more than a table of a dozen rows; a bigger file is refused by the parser.
+constexpr qint64 MaxTableFileBytes = 1024 * 1024;
+
+std::string readTableFile(const QString &name) {
+    QFile file(name);
+    const bool opened = name == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : file.open(QIODevice::ReadOnly);
+    if (!opened)
+        throw BadInput("cannot read " + name.toStdString() + ": " +
+                       file.errorString().toStdString());
+    const QByteArray content = file.read(MaxTableFileBytes + 1);
+    return content.toStdString();
+}
+
+// The Power correction page's Set; the whole table is checked before the generator is taken.
+int runCorrection(const Invocation &invocation) {
+    const bool off = invocation.parser.isSet(QStringLiteral("off"));
+    CorrectionTable table;
+    if (const std::optional<std::string> csv = invocation.value("csv")) {
+        if (!invocation.positional.isEmpty())
+            throw BadInput("give the twelve values or --csv FILE, not both");
+        const QString name = QString::fromStdString(*csv);
+        table = correctionFromCsv(readTableFile(name), *csv == "-" ? "standard input" : *csv);
+    } else {
+        table = correctionFromArguments(invocation.positionalValues());
+    }
+    control::PageResult result;
+    result.page = control::Page::Correction;
+    result.reports = correctionReports(table, !off);
+    return applyAndFinish(invocation, result);
+}
+
+} // namespace
+
+CommandSpec correctionCommand() {
+    return {
+        QStringLiteral("correction"),
+        QStringLiteral("Load the power-correction table and switch correction on or off."),
+        QStringLiteral(
+            "Sends what the Power correction page's Set sends: the thirteen correction points "
+            "(the values for 10, 20, ... 120 MHz, in whole uW from 0 to 10000; the 10 MHz value "
+            "twice), then correction on, or off with --off. The table is checked whole before "
+            "anything is sent."),
+        {
+            {QStringLiteral("V1 ... V12"),
+             QStringLiteral("The values for 10, 20, ... 120 MHz, in uW."),
+             QStringLiteral("[V1 ... V12]")},
+        },
+        0,
+        12,
+        {
+            {QStringLiteral("csv"),
+             QStringLiteral("Read the values from FILE ('-': standard input): rows of MHz,uW for "
+                            "each of 10, 20, ... 120 MHz; a header row is allowed."),
+             QStringLiteral("FILE")},
+            {QStringLiteral("off"), QStringLiteral("Switch the correction off (default: on).")},
+        },
+        runCorrection,
+    };
 }
 
 } // namespace dds::cli

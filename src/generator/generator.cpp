@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+#include "generator/generator.h"
+
+#include "device/hid_controller.h"
+#include "device/hid_device.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace dds::generator {
+
+namespace {
+
+bool isGenerator(const device::HidAttributes &attributes) {
+    return attributes.VendorID == protocol::GeneratorVendorId &&
+           attributes.ProductID == protocol::GeneratorProductId;
+}
+
+QString displayName(const device::HidDevice &device) {
+    return QString::fromStdString(
+        device::GeneratorLock::displayName(device.GetSerialNumber(), device.path()));
+}
+
+} // namespace
+
+Generator::Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSettings settings,
+                     QObject *parent)
+    : QObject(parent), settings_(std::move(settings)),
+      controller_(std::make_unique<device::HidController>(std::move(backend))),
+      senders_([this]() -> protocol::ReportOutlet * { return held_; }),
+      sweep_(settings_.sweepPacing, settings_.wireLog) {
+    controller_->OnEnumerate = [this](device::HidDevice &device, int index) {
+        return HIDCtlEnumerate(device, index);
+    };
+    connect(controller_.get(), &device::HidController::OnDeviceChange, this,
+            &Generator::HIDCtlDeviceChange);
+    connect(controller_.get(), &device::HidController::OnDeviceData, this,
+            [this](device::HidDevice &device, std::uint8_t, const std::uint8_t *, std::uint16_t) {
+                onDeviceData(device);
+            });
+
+    statusTimer_.setInterval(StatusInterval);
+    connect(&statusTimer_, &QTimer::timeout, this, &Generator::pollStatus);
+    statusTimer_.start();
+
+    lockRetry_.setSingleShot(true);
+    lockRetry_.setInterval(LockRetryInterval);
+    connect(&lockRetry_, &QTimer::timeout, this, [this] {
+        if (!held_)
+            HIDCtlDeviceChange();
+    });
+
+    firstStatusWait_.setSingleShot(true);
+    firstStatusWait_.setTimerType(Qt::PreciseTimer);
+    connect(&firstStatusWait_, &QTimer::timeout, this, &Generator::settleStatusWaiters);
+}
+
+Generator::~Generator() {
+    statusTimer_.stop();
+    release();
+    controller_.reset();
+}
+
+void Generator::release() {
+    sweep_.setOutlet({});
+    heldPath_.clear();
+    status_.reset();
+    if (!held_)
+        return;
+    // The lock outlasts the check-in until the reports already sent have been written, so
+    // no other program can come between them and the generator.
+    std::shared_ptr<device::GeneratorLock> lock(std::move(lock_));
+    lockedFile_.clear();
+    if (lock)
+        held_->whenWritten(nullptr, [lock] { lock->release(); });
+    controller_->CheckIn(held_);
+}
+
+bool Generator::isChosen(const device::HidDevice &device) const {
+    return settings_.serial.isEmpty() ||
+           QString::fromStdWString(device.GetSerialNumber()) == settings_.serial;
+}
+
+bool Generator::HIDCtlEnumerate(device::HidDevice &device, int index) {
+    offeredPaths_.insert(device.path());
+    // One generator is held at a time; a second match stays with the controller untouched,
+    // where checking it out would orphan the first.
+    if (!isGenerator(device.Attributes()) || held_)
+        return true;
+    if (!isChosen(device)) {
+        take_.others << displayName(device);
+        return true;
+    }
+    take_.name = displayName(device);
+    if (!lockGenerator(device))
+        return true;
+
+    controller_->CheckOutByIndex(held_, index);
+    if (held_) {
+        take_.kind = TakeOutcome::Kind::Taken;
+        reportedOpenFailures_.erase(device.path());
+        return true;
+    }
+    const std::string &why = controller_->lastOpenError();
+    take_.kind = TakeOutcome::Kind::CannotOpen;
+    take_.error = why.empty() ? QStringLiteral("cannot open generator %1").arg(take_.name)
+                              : QString::fromStdString(why);
+    if (!why.empty() && reportedOpenFailures_.insert(device.path()).second)
+        Q_EMIT openFailed(QString::fromStdString(device.path()), take_.error);
+    return true;
+}
+
+void Generator::takeNow() {
+    controller_->skipFirstDeviceChange();
+    HIDCtlDeviceChange();
+}
+
+void Generator::HIDCtlDeviceChange() {
+    if (held_)
+        controller_->CheckIn(held_);
+    sweep_.setOutlet({});
+
+    offeredPaths_.clear();
+    take_ = {};
+    controller_->Enumerate();
+    // A generator that failed and was then unplugged gets a fresh warning when it is back.
+    std::erase_if(reportedOpenFailures_,
+                  [this](const std::string &path) { return !offeredPaths_.contains(path); });
+
+    if (held_) {
+        held_->SetDataEvent();
+        sweep_.setOutlet(held_->writerHandle());
+        // The same generator checked in and out again keeps its last report; another one, or
+        // one taken anew, starts without.
+        if (held_->path() != heldPath_) {
+            heldPath_ = held_->path();
+            status_.reset();
+            awaitingFirstStatus_ = true;
+            firstStatusWait_.start(FirstStatusWait);
+            if (settings_.pollWhenTaken)
+                pollStatus();
+        }
+        Q_EMIT connectionChanged(true);
+        return;
+    }
+    lock_.reset();
+    lockedFile_.clear();
+    heldPath_.clear();
+    status_.reset();
+    settleStatusWaiters();
+    Q_EMIT connectionChanged(false);
+}
+
+bool Generator::lockGenerator(const device::HidDevice &device) {
+    if (settings_.lockAs.isEmpty())
+        return true;
+    const std::string file =
+        device::GeneratorLock::fileName(device.GetSerialNumber(), device.path());
+    // A device change checks the generator in and out again: the lock stays all along.
+    if (lock_ && file == lockedFile_)
+        return true;
+    auto lock = std::make_unique<device::GeneratorLock>();
+    switch (
+        lock->acquire(device.GetSerialNumber(), device.path(), settings_.lockAs.toStdString())) {
+    case device::GeneratorLock::Outcome::Acquired:
+        lock_ = std::move(lock);
+        lockedFile_ = file;
+        return true;
+    case device::GeneratorLock::Outcome::Busy:
+        take_.kind = TakeOutcome::Kind::Busy;
+        take_.holder = QString::fromStdString(lock->holder());
+        lockRetry_.start();
+        return false;
+    case device::GeneratorLock::Outcome::Unavailable:
+        lockWarning_ = QStringLiteral("generator %1 is not locked against other programs: %2")
+                           .arg(displayName(device), QString::fromStdString(lock->problem()));
+        return true;
+    }
+    return true;
+}
+
+QString Generator::serialNumber() const {
+    return held_ ? QString::fromStdWString(held_->GetSerialNumber()) : QString();
+}
+
+// "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)": the version's four hex digits, most
+// significant first.
+QString Generator::description() const {
+    if (!held_)
+        return {};
+    const unsigned version = held_->Attributes().VersionNumber;
+    const QString versionText =
+        QString::asprintf("(Ver=%01X.%01X.%01X.%01X, SN=", (version >> 12) & 0xFU,
+                          (version >> 8) & 0xFU, (version >> 4) & 0xFU, version & 0xFU) +
+        QString::fromStdWString(held_->GetSerialNumber()) + ")";
+    const QString name = (QString::fromStdWString(held_->manufacturer()) + " " +
+                          QString::fromStdWString(held_->product()))
+                             .trimmed();
+    return name.isEmpty() ? versionText : name + " " + versionText;
+}
+
+void Generator::pollStatus() {
+    senders_.sendStatusRequest();
+}
+
+void Generator::restartStatusPoll() {
+    statusTimer_.stop();
+    statusTimer_.start();
+}
+
+void Generator::onDeviceData(device::HidDevice &device) {
+    // A report read under an earlier check-out, or from another device, is not ours.
+    if (&device != held_)
+        return;
+    protocol::StatusReport report{};
+    std::uint32_t read = 0;
+    if (!device.ReadFile(report.data(), static_cast<std::uint32_t>(report.size()), read) ||
+        read != report.size())
+        return;
+    status_ = protocol::decodeStatus(report);
+    Q_EMIT statusReceived(report);
+    settleStatusWaiters();
+}
+
+bool Generator::statusPending() const {
+    return held_ && awaitingFirstStatus_;
+}
+
+void Generator::whenStatusSettled(QObject *context, std::function<void()> done) {
+    if (!statusPending()) {
+        QTimer::singleShot(0, context ? context : this, std::move(done));
+        return;
+    }
+    statusWaiters_.push_back({context, context != nullptr, std::move(done)});
+}
+
+void Generator::settleStatusWaiters() {
+    awaitingFirstStatus_ = false;
+    firstStatusWait_.stop();
+    std::vector<StatusWaiter> waiters;
+    waiters.swap(statusWaiters_);
+    for (StatusWaiter &waiter : waiters) {
+        if (waiter.hasContext && !waiter.context)
+            continue;
+        QTimer::singleShot(0, waiter.hasContext ? waiter.context.data() : this,
+                           std::move(waiter.done));
+    }
+}
+
+void Generator::setSweepStartAllowed(bool allowed) {
+    if (allowed == sweepStartAllowed_)
+        return;
+    sweepStartAllowed_ = allowed;
+    Q_EMIT sweepStartAllowedChanged(allowed);
+}
+
+bool Generator::apply(const control::PageResult &result) {
+    if (control::setStopsSweep(result.page)) {
+        restartStatusPoll();
+        sweep_.stop();
+    }
+    return submit(result.reports);
+}
+
+bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
+    if (!held_)
+        return false;
+    // The sweep engine sends from its own thread: no point may come between the reports of
+    // one Set.
+    sweep_.withPointsHeld([&] {
+        for (const protocol::OutputReport &report : reports)
+            senders_.submit(report);
+    });
+    return true;
+}
+
+void Generator::whenWritten(QObject *context, std::function<void()> done) {
+    if (held_)
+        held_->whenWritten(context ? context : this, std::move(done));
+    else
+        QTimer::singleShot(0, context ? context : this, std::move(done));
+}
+
+} // namespace dds::generator

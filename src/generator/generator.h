@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "control/page_result.h"
+#include "device/generator_lock.h"
+#include "device/hid_backend.h"
+#include "generator/sweep_engine.h"
+#include "protocol/report.h"
+#include "protocol/report_codec.h"
+#include "protocol/senders.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dds::device {
+class HidController;
+class HidDevice;
+class WireLog;
+} // namespace dds::device
+
+namespace dds::generator {
+
+// What a program asks of its generator.
+struct GeneratorSettings {
+    QString serial = {}; // the generator with this serial; empty: the first one found
+    // The program named in the per-generator lock, for whoever comes second; empty: no lock
+    // (tests that drive several programs' cores on one simulated bus).
+    QString lockAs = {};
+    // A status request as soon as a generator is taken (dds-ctl answers at once); otherwise
+    // the first one comes with the poll's next tick, as the window's does.
+    bool pollWhenTaken = false;
+    SweepPacing sweepPacing = SweepPacing::Thread;
+    std::shared_ptr<device::WireLog> wireLog = {}; // told what priority the sweep got
+};
+
+// How the last device change went.
+struct TakeOutcome {
+    enum class Kind {
+        Taken,
+        NoGenerator, // none attached, or none with the serial asked for
+        Busy,        // another program holds it
+        CannotOpen,  // there, but cannot be opened (permissions: error says how to fix it)
+    };
+    Kind kind = Kind::NoGenerator;
+    QString name;       // the generator's serial, or its path without one
+    QString holder;     // Busy: "dds-ctl (pid 123)"
+    QString error;      // CannotOpen: words for the user
+    QStringList others; // NoGenerator with a serial: the generators attached
+};
+
+// The one generator a program drives, created once, under every front end. It holds the
+// HID controller; on each device change (and once after the event loop starts) it checks a
+// held generator in, enumerates, and checks out the chosen one, taking its lock; it polls
+// the status every 500 ms and keeps the last report; it applies a page's result with the
+// page's rule about the sweep and the poll; it runs the sweep. Main thread only.
+class Generator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds StatusInterval{500};
+    // How long a command that needs the generator's last report waits for the first one
+    // after the generator is taken.
+    static constexpr std::chrono::milliseconds FirstStatusWait{1000};
+    // While another program holds the generator, how often to look again: nothing else
+    // would tell when it lets go.
+    static constexpr std::chrono::milliseconds LockRetryInterval{1000};
+
+    explicit Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSettings settings = {},
+                       QObject *parent = nullptr);
+    // Checks the generator in; what was sent is still written (the device layer's drain),
+    // and the lock is let go once it is.
+    ~Generator() override;
+
+    const GeneratorSettings &settings() const { return settings_; }
+    // Checks a held generator in (the window's close); what was sent is still written, and
+    // the lock is let go once it is.
+    void release();
+
+    device::HidController &controller() { return *controller_; }
+    // The generator checked out now, or none.
+    device::HidDevice *heldDevice() const { return held_; }
+    device::HidDevice *const &heldSlot() const { return held_; }
+
+    // The device-change handler: checks a held generator in, enumerates, checks the chosen
+    // generator out; then connectionChanged.
+    void HIDCtlDeviceChange();
+    // Takes the generator now, before the event loop runs (dds-ctl, tests): the device
+    // change once the event loop runs is then not raised, so what is sent at once is not
+    // checked in and out again.
+    void takeNow();
+    // The enumerate event: takes the offered device when it is the generator to hold.
+    bool HIDCtlEnumerate(device::HidDevice &device, int index);
+
+    bool isConnected() const { return held_ != nullptr; }
+    const TakeOutcome &lastTake() const { return take_; }
+    // A problem that did not stop the take (no lock directory): a warning for the user.
+    QString lockWarning() const { return lockWarning_; }
+    QString name() const { return take_.kind == TakeOutcome::Kind::Taken ? take_.name : QString(); }
+    QString serialNumber() const;
+    // "<maker> <product> (Ver=a.b.c.d, SN=serial)" of the held generator.
+    QString description() const;
+
+    // The status poll: a QTimer of 500 ms that runs from creation on.
+    QTimer &statusTimer() { return statusTimer_; }
+    // One status request now (the timer's tick).
+    void pollStatus();
+    // A fresh 500 ms period.
+    void restartStatusPoll();
+    // What the held generator last reported; nothing before its first report.
+    const std::optional<protocol::StatusReading> &lastStatus() const { return status_; }
+    // done runs from the event loop once the held generator's first status report is here,
+    // or FirstStatusWait after it was taken, or at once when none is held or one is here.
+    void whenStatusSettled(QObject *context, std::function<void()> done);
+    // A generator is held and its first report may still come.
+    bool statusPending() const;
+
+    // A page's Set: the page's rule first (a Manual, Presets or Power correction Set
+    // restarts the status poll and stops the sweep; a PLL Set does neither), then its
+    // reports in order. False when no generator is held (nothing is sent).
+    bool apply(const control::PageResult &result);
+    // Reports in order without a page's rule.
+    bool submit(const std::vector<protocol::OutputReport> &reports);
+
+    // Whether the sweep may start: not after a Manual Set in front-panel control, as the
+    // window's Start button is disabled then.
+    bool sweepStartAllowed() const { return sweepStartAllowed_; }
+    void setSweepStartAllowed(bool allowed);
+
+    SweepEngine &sweep() { return sweep_; }
+    const SweepEngine &sweep() const { return sweep_; }
+
+    // done runs from the event loop once every report submitted so far has been written, or
+    // given up because the generator went away. Calls complete in order.
+    void whenWritten(QObject *context, std::function<void()> done);
+
+Q_SIGNALS:
+    // After every device change: whether a generator is held now.
+    void connectionChanged(bool connected);
+    // A generator is attached but cannot be opened: once per arrival.
+    void openFailed(const QString &path, const QString &error);
+    // Every status report of the held generator, in arrival order.
+    void statusReceived(const dds::protocol::StatusReport &report);
+    void sweepStartAllowedChanged(bool allowed);
+
+private:
+    void onDeviceData(device::HidDevice &device);
+    bool isChosen(const device::HidDevice &device) const;
+    // Takes the lock of the generator about to be checked out, or keeps it when it is that
+    // generator's already; false when another program holds it.
+    bool lockGenerator(const device::HidDevice &device);
+    void settleStatusWaiters();
+
+    GeneratorSettings settings_;
+    // Declared before the controller, so released after it has let the drains end.
+    std::unique_ptr<device::GeneratorLock> lock_;
+    std::string lockedFile_;
+    std::unique_ptr<device::HidController> controller_;
+    device::HidDevice *held_ = nullptr;
+    protocol::Senders senders_;
+    QTimer statusTimer_;
+    QTimer lockRetry_;
+    QTimer firstStatusWait_;
+    SweepEngine sweep_;
+
+    bool sweepStartAllowed_ = true;
+    TakeOutcome take_;
+    QString lockWarning_;
+    std::string heldPath_;
+    std::set<std::string> offeredPaths_;
+    std::set<std::string> reportedOpenFailures_;
+    std::optional<protocol::StatusReading> status_;
+    // From a take until its first status report, FirstStatusWait or the generator's loss.
+    bool awaitingFirstStatus_ = false;
+    struct StatusWaiter {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void()> done;
+    };
+    std::vector<StatusWaiter> statusWaiters_;
+};
+
+} // namespace dds::generator

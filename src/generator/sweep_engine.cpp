@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "generator/sweep_engine.h"
+
+#include "device/wire_log.h"
+#include "generator/realtime_priority.h"
+
+#include <QMetaObject>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace dds::generator {
+
+namespace {
+
+timespec toTimespec(std::chrono::steady_clock::time_point when) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
+    timespec spec{};
+    spec.tv_sec = static_cast<time_t>(since.count() / 1'000'000'000);
+    spec.tv_nsec = static_cast<long>(since.count() % 1'000'000'000);
+    return spec;
+}
+
+int currentThreadId() {
+    return static_cast<int>(::syscall(SYS_gettid));
+}
+
+} // namespace
+
+SweepEngine::SweepEngine(SweepPacing pacing, std::shared_ptr<device::WireLog> wireLog,
+                         QObject *parent)
+    : QObject(parent), pacing_(pacing), wireLog_(std::move(wireLog)) {
+    qRegisterMetaType<dds::control::SweepInputs>();
+    if (pacing_ != SweepPacing::Thread)
+        return;
+    // steady_clock is CLOCK_MONOTONIC, so its time points are the timer's absolute deadlines.
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    thread_ = std::thread([this] { run(); });
+}
+
+SweepEngine::~SweepEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        running_ = false;
+    }
+    if (thread_.joinable()) {
+        wakeThread();
+        thread_.join();
+    }
+    for (const int fd : {timerFd_, wakeFd_}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void SweepEngine::setOutlet(device::WriterHandle outlet) {
+    {
+        std::lock_guard lock(mutex_);
+        outlet_ = std::move(outlet);
+    }
+    wakeThread(); // raises the new writer's priority while a sweep runs
+}
+
+control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs) {
+    control::SweepStartResult result = control::sweepStart(inputs);
+    if (!result.interval || !result.point)
+        return result;
+    const control::SweepFields &f = result.fields;
+    const control::SweepInputs taken{f.time.text, f.power.text, f.start.text, f.step.text,
+                                     f.stop.text};
+    double frequency = 0;
+    std::int64_t count = 0;
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        // As a timer given the interval it has while on: the rhythm stays.
+        const bool keepRhythm = running_ && interval_ == *result.interval;
+        inputs_ = taken;
+        interval_ = *result.interval;
+        if (!keepRhythm)
+            nextDeadline_ = Clock::now() + std::chrono::milliseconds(interval_);
+        running_ = true;
+        sent_ = 0;
+        last = sendLocked(*result.point);
+        frequency = current_;
+        count = sent_;
+    }
+    wakeThread();
+    Q_EMIT started(taken);
+    Q_EMIT pointSent(frequency, count);
+    if (last)
+        Q_EMIT stopped();
+    return result;
+}
+
+void SweepEngine::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        // A point still queued for a slow device would otherwise land after the stop.
+        outlet_.dropPending(protocol::WriteClass::SweepPoint);
+    }
+    wakeThread();
+    Q_EMIT stopped();
+}
+
+void SweepEngine::withPointsHeld(const std::function<void()> &queue) {
+    std::lock_guard lock(mutex_);
+    queue();
+}
+
+void SweepEngine::setPointLimit(std::int64_t points) {
+    std::lock_guard lock(mutex_);
+    pointLimit_ = points;
+}
+
+void SweepEngine::tick() {
+    double frequency = 0;
+    std::int64_t count = 0;
+    bool last = false;
+    {
+        std::lock_guard lock(mutex_);
+        last = advanceLocked();
+        frequency = current_;
+        count = sent_;
+    }
+    Q_EMIT pointSent(frequency, count);
+    if (last)
+        Q_EMIT stopped();
+}
+
+bool SweepEngine::advanceLocked() {
+    const control::SweepTickResult result = control::sweepTick(current_, inputs_);
+    return result.point && sendLocked(*result.point);
+}
+
+bool SweepEngine::sendLocked(const control::SweepPoint &point) {
+    current_ = point.frequency;
+    outlet_.submit(point.report, protocol::WriteClass::SweepPoint);
+    ++sent_;
+    // Decided here, under the lock the pacing thread sends under: the main thread would
+    // hear of the last point too late to keep the next one from going out.
+    if (pointLimit_ <= 0 || sent_ < pointLimit_)
+        return false;
+    running_ = false;
+    return true;
+}
+
+bool SweepEngine::isActive() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+int SweepEngine::interval() const {
+    std::lock_guard lock(mutex_);
+    return interval_;
+}
+
+double SweepEngine::currentFrequency() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+std::int64_t SweepEngine::pointsSent() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+control::SweepInputs SweepEngine::inputs() const {
+    std::lock_guard lock(mutex_);
+    return inputs_;
+}
+
+QString SweepEngine::priority() const {
+    std::lock_guard lock(mutex_);
+    return priority_;
+}
+
+void SweepEngine::wakeThread() {
+    if (wakeFd_ < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void SweepEngine::boostWriter() {
+    int writer = 0;
+    {
+        std::lock_guard lock(mutex_);
+        writer = outlet_.writerThreadId();
+        if (!running_ || writer == 0 || writer == boostedWriter_)
+            return;
+        boostedWriter_ = writer;
+    }
+    const PriorityOutcome outcome = raiseToRealtime(writer);
+    if (wireLog_)
+        wireLog_->note("writer thread priority: " + outcome.describe());
+}
+
+void SweepEngine::run() {
+    const PriorityOutcome outcome = raiseToRealtime(currentThreadId());
+    const QString described = QString::fromStdString(outcome.describe());
+    {
+        std::lock_guard lock(mutex_);
+        priority_ = described;
+    }
+    if (wireLog_)
+        wireLog_->note("sweep thread priority: " + outcome.describe());
+    QMetaObject::invokeMethod(
+        this, [this, described] { Q_EMIT priorityKnown(described); }, Qt::QueuedConnection);
+
+    pollfd fds[2] = {{timerFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        std::uint64_t count = 0;
+        for (const pollfd &ready : fds) {
+            if (ready.revents & POLLIN) {
+                [[maybe_unused]] const ssize_t r = ::read(ready.fd, &count, sizeof count);
+            }
+        }
+
+        bool sent = false;
+        bool last = false;
+        double frequency = 0;
+        std::int64_t points = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (quit_)
+                break;
+            const Clock::time_point now = Clock::now();
+            if (running_ && now >= nextDeadline_) {
+                last = advanceLocked();
+                sent = true;
+                frequency = current_;
+                points = sent_;
+                const auto period = std::chrono::milliseconds(interval_);
+                nextDeadline_ += period;
+                // Slots missed by a whole interval are skipped, not sent in a burst.
+                while (nextDeadline_ <= now)
+                    nextDeadline_ += period;
+            }
+            itimerspec spec{};
+            if (running_)
+                spec.it_value = toTimespec(nextDeadline_);
+            ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+        }
+        if (sent)
+            Q_EMIT pointSent(frequency, points);
+        // Queued as pointSent is for main-thread receivers, so it comes after it.
+        if (last)
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT stopped(); }, Qt::QueuedConnection);
+        boostWriter();
+    }
+}
+
+} // namespace dds::generator

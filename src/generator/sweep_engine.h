@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "control/sweep_page.h"
+#include "device/writer_handle.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace dds::device {
+class WireLog;
+}
+
+namespace dds::generator {
+
+// Who calls tick(): the engine's own thread at each deadline, or the caller alone (tests
+// that step a sweep by hand).
+enum class SweepPacing { Thread, Caller };
+
+// The running sweep: the start point at once, then one point per interval by the Sweep page's
+// rule (control::sweepTick: its wrap before the stop), each handed to the device's writer
+// queue as a sweep point, which a newer one replaces while it waits for a slow device.
+//
+// With Thread pacing one thread sleeps to absolute deadlines (a timerfd): deadline k is
+// start + k intervals, so a late wake-up never moves the points after it, and a point that
+// missed its slot by a whole interval is not sent twice. The thread asks for a real-time
+// priority, for itself and for the writer thread that carries its points (see
+// realtime_priority.h), and goes on at normal priority when it gets none.
+//
+// Its public functions are for the main thread; the signals come on the main thread.
+class SweepEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit SweepEngine(SweepPacing pacing = SweepPacing::Thread,
+                         std::shared_ptr<device::WireLog> wireLog = nullptr,
+                         QObject *parent = nullptr);
+    ~SweepEngine() override;
+
+    // Where points go: the held generator's writer queue, or an empty handle (no generator:
+    // the sweep runs on and sends nothing, as the window's does).
+    void setOutlet(device::WriterHandle outlet);
+
+    // Start as the page's Start button: validates the fields (control::sweepStart) and, when
+    // they give an interval and a point, runs from the fields as validated and sends the start
+    // point at once. Started while running, it keeps its rhythm when the interval is the same
+    // and goes back to the start frequency. With an error nothing changes and nothing is sent.
+    control::SweepStartResult start(const control::SweepInputs &inputs);
+    // No point is handed over after this returns, and one still waiting is dropped.
+    void stop();
+    // Ends the sweep by itself once this many points have been sent since its start, the
+    // start point included, leaving them to be written (dds-ctl sweep --count); then
+    // stopped comes after the last point's pointSent. 0: no end. Kept for later starts.
+    void setPointLimit(std::int64_t points);
+    // The next point now, as at a deadline (the window's sweep timer slot; tests).
+    void tick();
+    // Runs queue with no point handed over meanwhile, so that the reports it queues go out
+    // together (a PLL Set during a sweep). queue must not call back into the engine.
+    void withPointsHeld(const std::function<void()> &queue);
+
+    bool isActive() const;
+    int interval() const;            // ms; 0 before the first start
+    double currentFrequency() const; // MHz, the last point sent; 0 before the first start
+    std::int64_t pointsSent() const; // since the last start, the start point included
+    // The fields the sweep runs from, as validated at its start.
+    control::SweepInputs inputs() const;
+    // What priority the pacing thread got ("SCHED_FIFO 20 (set directly)", "normal (...)");
+    // empty until it has asked, and with Caller pacing.
+    QString priority() const;
+
+Q_SIGNALS:
+    void started(const dds::control::SweepInputs &fields);
+    void stopped();
+    // After a point was handed to the writer queue (queued from the pacing thread).
+    void pointSent(double megahertz, qint64 count);
+    void priorityKnown(const QString &priority);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void run();
+    // With mutex_ held: the next point by the page's rule. Both return whether the point
+    // sent was the last the point limit allows.
+    bool advanceLocked();
+    bool sendLocked(const control::SweepPoint &point);
+    void wakeThread();
+    void boostWriter();
+
+    const SweepPacing pacing_;
+    std::shared_ptr<device::WireLog> wireLog_;
+
+    mutable std::mutex mutex_;
+    device::WriterHandle outlet_;
+    bool running_ = false;
+    bool quit_ = false;
+    int interval_ = 0;
+    Clock::time_point nextDeadline_{};
+    control::SweepInputs inputs_;
+    double current_ = 0;
+    std::int64_t sent_ = 0;
+    std::int64_t pointLimit_ = 0;
+    QString priority_;
+    int boostedWriter_ = 0;
+
+    int timerFd_ = -1;
+    int wakeFd_ = -1;
+    std::thread thread_;
+};
+
+} // namespace dds::generator

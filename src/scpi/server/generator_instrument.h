@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "scpi/instrument.h"
+
+#include <QObject>
+
+namespace dds::generator {
+class Generator;
+}
+
+namespace dds::scpi {
+
+// The SCPI server's instrument: a program's generator core, whether the program is
+// dds-ctl serve or the window. A client's set is applied as the page's Set (with the page's
+// rule about the sweep and the poll); a client's sweep is the generator's one sweep, which
+// the window shows and its Stop ends.
+class GeneratorInstrument : public QObject, public Instrument {
+    Q_OBJECT
+public:
+    explicit GeneratorInstrument(generator::Generator &generator, QObject *parent = nullptr);
+
+    std::optional<GeneratorIdentity> heldGenerator() const override;
+    std::optional<protocol::StatusReading> lastStatus() const override;
+    bool statusPending() const override;
+    void whenStatusSettled(std::function<void()> done) override;
+    void submit(Page page, const std::vector<protocol::OutputReport> &reports) override;
+    bool startSweep(const control::SweepInputs &inputs) override;
+    void stopSweep() override;
+    bool sweepRunning() const override;
+    void whenWritten(std::function<void()> done) override;
+
+private:
+    generator::Generator &generator_;
+};
+
+} // namespace dds::scpi

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// The core every front end stands on: taking the generator, the page's rule about the sweep
+// and the poll, and the first status report that a command may wait for.
+#include "generator_fixture.h"
+
+#include "control/manual_page.h"
+#include "control/pll_page.h"
+#include "control/presets_page.h"
+#include "device/generator_lock.h"
+#include "protocol/report_codec.h"
+#include "support/control_cases.h"
+
+#include <QElapsedTimer>
+
+namespace dds::test {
+namespace {
+
+using generator::GeneratorSettings;
+using generator::SweepPacing;
+using generator::TakeOutcome;
+using namespace std::chrono_literals;
+
+TEST_F(GeneratorTest, TakesTheGeneratorAndNamesIt) {
+    makeGenerator();
+    ASSERT_TRUE(core->isConnected());
+    EXPECT_EQ(core->lastTake().kind, TakeOutcome::Kind::Taken);
+    EXPECT_EQ(core->name(), "SIM-0001");
+    EXPECT_EQ(core->serialNumber(), "SIM-0001");
+    EXPECT_TRUE(core->description().endsWith("(Ver=0.1.0.0, SN=SIM-0001)"))
+        << core->description().toStdString();
+}
+
+TEST_F(GeneratorTest, TakesOnlyTheGeneratorWithTheSerialAskedFor) {
+    bus->plugGenerator(std::make_shared<sim::SimulatedGenerator>(L"GEN-B"));
+    makeGenerator({.serial = "GEN-B"});
+    EXPECT_EQ(core->serialNumber(), "GEN-B");
+
+    makeGenerator({.serial = "GEN-C"});
+    EXPECT_FALSE(core->isConnected());
+    EXPECT_EQ(core->lastTake().kind, TakeOutcome::Kind::NoGenerator);
+    EXPECT_EQ(core->lastTake().others, (QStringList{"SIM-0001", "GEN-B"}));
+}
+
+TEST_F(GeneratorTest, AGeneratorAnotherProgramHoldsIsBusyUntilLetGo) {
+    device::GeneratorLock other;
+    ASSERT_EQ(other.acquire(L"SIM-0001", "sim:1", "dds-ctl"),
+              device::GeneratorLock::Outcome::Acquired);
+    makeGenerator({.lockAs = "dds-panel"});
+    EXPECT_FALSE(core->isConnected());
+    EXPECT_EQ(core->lastTake().kind, TakeOutcome::Kind::Busy);
+    EXPECT_TRUE(core->lastTake().holder.startsWith("dds-ctl (pid "));
+    EXPECT_EQ(device->openCount(), 0);
+
+    // It looks again every second: nothing else tells when the other program lets go.
+    other.release();
+    EXPECT_TRUE(pumpUntil([&] { return core->isConnected(); }, 3s));
+}
+
+TEST_F(GeneratorTest, AnUnpluggedGeneratorIsGivenUpAndTakenAgainOnItsReturn) {
+    makeGenerator();
+    std::vector<bool> changes;
+    QObject::connect(core.get(), &generator::Generator::connectionChanged,
+                     [&](bool connected) { changes.push_back(connected); });
+    bus->unplugGenerator(device);
+    ASSERT_TRUE(pumpUntil([&] { return !changes.empty(); }));
+    EXPECT_FALSE(core->isConnected());
+    bus->plugGenerator(device);
+    ASSERT_TRUE(pumpUntil([&] { return core->isConnected(); }));
+    EXPECT_EQ(changes.front(), false);
+    EXPECT_EQ(changes.back(), true);
+}
+
+// A Manual, Presets or Power correction Set restarts the poll and stops the sweep; a PLL
+// Set does neither. Either way its reports go out in order.
+TEST_F(GeneratorTest, EachPageKeepsItsRuleAboutTheSweepAndThePoll) {
+    struct Case {
+        const char *name;
+        control::PageResult result;
+        bool stops;
+    };
+    const std::vector<Case> cases = {
+        {"manual", control::manualSet({}), true},
+        {"presets", control::presetsSet({}), true},
+        {"PLL", control::pllSet({}), false},
+    };
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clearWireLog();
+        ASSERT_TRUE(core->sweep().start({"60000", "10", "1", "1", "150"}).point);
+        ASSERT_TRUE(waitForCommands(1));
+        pumpFor(300ms);
+        device->clearWireLog();
+        int stopped = 0;
+        const auto connection =
+            QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { ++stopped; });
+
+        EXPECT_TRUE(core->apply(c.result));
+
+        QObject::disconnect(connection);
+        EXPECT_EQ(core->sweep().isActive(), !c.stops);
+        EXPECT_EQ(stopped, c.stops ? 1 : 0);
+        if (c.stops)
+            EXPECT_GE(core->statusTimer().remainingTime(), 450);
+        else
+            EXPECT_LE(core->statusTimer().remainingTime(), 250);
+        ASSERT_TRUE(waitForCommands(c.result.reports.size()));
+        EXPECT_EQ(hexStringList(commands(*device)), hexStringList(c.result.reports));
+        core->sweep().stop();
+    }
+}
+
+TEST_F(GeneratorTest, NothingIsAppliedWithoutAGenerator) {
+    makeGenerator({.serial = "NONE"});
+    EXPECT_FALSE(core->apply(control::manualSet({})));
+    pumpFor(100ms);
+    EXPECT_TRUE(commands(*device).empty());
+}
+
+// A command that needs the generator's report waits for the first one after the take, which
+// the poll's own tick brings: no extra status request is sent for it.
+TEST_F(GeneratorTest, TheFirstStatusReportSettlesThoseWaitingForIt) {
+    makeGenerator();
+    EXPECT_TRUE(core->statusPending());
+    QElapsedTimer clock;
+    clock.start();
+    bool settled = false;
+    core->whenStatusSettled(nullptr, [&] { settled = true; });
+    ASSERT_TRUE(pumpUntil([&] { return settled; }, 2s));
+    EXPECT_TRUE(core->lastStatus().has_value());
+    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_EQ(countReports(*device, protocol::CMD_STATUS), 1U);
+    EXPECT_FALSE(core->statusPending());
+
+    // Once a report is here, at once.
+    settled = false;
+    core->whenStatusSettled(nullptr, [&] { settled = true; });
+    EXPECT_TRUE(pumpUntil([&] { return settled; }, 100ms));
+}
+
+TEST_F(GeneratorTest, ASilentGeneratorSettlesTheWaitAfterOneSecond) {
+    device->setWithholdAnswers(true);
+    makeGenerator({.pollWhenTaken = true});
+    QElapsedTimer clock;
+    clock.start();
+    bool settled = false;
+    core->whenStatusSettled(nullptr, [&] { settled = true; });
+    ASSERT_TRUE(pumpUntil([&] { return settled; }, 3s));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_FALSE(core->lastStatus().has_value());
+    EXPECT_FALSE(core->statusPending());
+}
+
+TEST_F(GeneratorTest, FrontPanelControlForbidsTheSweepUntilSoftwareControlAgain) {
+    makeGenerator();
+    std::vector<bool> told;
+    QObject::connect(core.get(), &generator::Generator::sweepStartAllowedChanged,
+                     [&](bool allowed) { told.push_back(allowed); });
+    core->setSweepStartAllowed(false);
+    core->setSweepStartAllowed(false);
+    core->setSweepStartAllowed(true);
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+}
+
+} // namespace
+} // namespace dds::test

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// The sweep engine: the same points as the Sweep page's tick, paced on its own thread to
+// absolute deadlines.
+#include "generator_fixture.h"
+
+#include "device/wire_log.h"
+#include "support/control_cases.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace dds::test {
+namespace {
+
+namespace cc = control_cases;
+using generator::SweepPacing;
+using namespace std::chrono_literals;
+
+double milliseconds(std::chrono::steady_clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+class SweepEngineTest : public GeneratorTest {};
+
+// Every case of the shared table: the start point at once, then one point per tick, the
+// bytes the Sweep page's tick gives.
+TEST_F(SweepEngineTest, SendsThePagesPointsForEveryCase) {
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
+    for (const cc::SweepCase &c : cc::sweepCases()) {
+        SCOPED_TRACE(c.name);
+        device->clearWireLog();
+        const control::SweepStartResult start = core->sweep().start(c.inputs);
+        ASSERT_TRUE(start.interval);
+        EXPECT_EQ(*start.interval, c.interval);
+        EXPECT_EQ(core->sweep().inputs().time, c.textsAfter.time);
+        ASSERT_TRUE(waitForCommands(1));
+        // A newer point replaces one not yet written, so each tick waits for its point.
+        for (std::size_t sent = 1; sent < c.millihertz.size(); ++sent) {
+            core->sweep().tick();
+            ASSERT_TRUE(waitForCommands(sent + 1));
+        }
+        EXPECT_EQ(hexStringList(commands(*device)), hexStringList(cc::sweepReports(c)));
+        EXPECT_EQ(core->sweep().pointsSent(), static_cast<std::int64_t>(c.millihertz.size()));
+        core->sweep().stop();
+    }
+}
+
+TEST_F(SweepEngineTest, AStartThatCannotBeReadChangesNothing) {
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
+    control::SweepInputs inputs;
+    inputs.time = "1000.5";
+    const control::SweepStartResult result = core->sweep().start(inputs);
+    EXPECT_EQ(result.error, "'1000.5' is not a valid integer value");
+    EXPECT_FALSE(core->sweep().isActive());
+    pumpFor(100ms);
+    EXPECT_TRUE(commands(*device).empty());
+}
+
+// Real time: point k goes out at start + k intervals, however late a wake-up was; nothing
+// after the stop.
+TEST_F(SweepEngineTest, PacesToAbsoluteDeadlinesAndStopsAtOnce) {
+    makeGenerator();
+    control::SweepInputs inputs;
+    inputs.time = "20";
+    ASSERT_TRUE(core->sweep().start(inputs).point);
+    ASSERT_TRUE(waitForCommands(41));
+    core->sweep().stop();
+    const std::size_t atStop = commands(*device).size();
+    pumpFor(100ms);
+    // One point may have been on its way as the stop came.
+    EXPECT_LE(commands(*device).size(), atStop + 1);
+
+    const std::vector<sim::WireEntry> entries = commandEntries(*device);
+    const auto first = entries.front().at;
+    // Generous: a loaded machine, sanitizers. Accumulated lateness would grow with k.
+    for (const std::size_t k : {10U, 20U, 40U}) {
+        const double at = milliseconds(entries[k].at - first);
+        EXPECT_GT(at, 20.0 * k - 10) << "point " << k;
+        EXPECT_LT(at, 20.0 * k + 30) << "point " << k;
+    }
+}
+
+// Real time: Start again while running keeps the rhythm when the interval is the same.
+TEST_F(SweepEngineTest, StartedAgainKeepsItsRhythm) {
+    makeGenerator();
+    control::SweepInputs inputs;
+    inputs.time = "300";
+    ASSERT_TRUE(core->sweep().start(inputs).point);
+    pumpFor(150ms);
+    ASSERT_TRUE(core->sweep().start(inputs).point);
+    ASSERT_TRUE(waitForCommands(3));
+    core->sweep().stop();
+    const std::vector<sim::WireEntry> entries = commandEntries(*device);
+    const double tick = milliseconds(entries[2].at - entries[0].at);
+    EXPECT_GT(tick, 280);
+    EXPECT_LT(tick, 430); // a restarted rhythm would tick 450 ms after the first start
+    EXPECT_EQ(hexStringList({entries[1].report}), hexStringList({cc::output(1 * cc::MHz, 10'000)}));
+}
+
+// The sweep runs on while no generator is held and reaches one as soon as it is back.
+TEST_F(SweepEngineTest, RunsOnWithoutAGeneratorAndReachesTheNextOne) {
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
+    bus->unplugGenerator(device);
+    ASSERT_TRUE(pumpUntil([&] { return !core->isConnected(); }));
+    control::SweepInputs inputs;
+    inputs.time = "60000";
+    ASSERT_TRUE(core->sweep().start(inputs).point);
+    core->sweep().tick();
+    EXPECT_EQ(core->sweep().currentFrequency(), 2.0);
+    device->clearWireLog();
+    bus->plugGenerator(device);
+    ASSERT_TRUE(pumpUntil([&] { return core->isConnected(); }));
+    core->sweep().tick();
+    ASSERT_TRUE(waitForCommands(1));
+    EXPECT_EQ(hexStringList(commands(*device)), hexStringList({cc::output(3 * cc::MHz, 10'000)}));
+}
+
+// The wire log says which priority the pacing thread got, whatever it was.
+TEST_F(SweepEngineTest, TheWireLogSaysWhichPriorityTheSweepGot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("wire.log").toStdString();
+    std::string error;
+    auto log = device::WireLog::open(path, &error);
+    ASSERT_TRUE(log) << error;
+    makeGenerator({.wireLog = log});
+    ASSERT_TRUE(pumpUntil([&] { return !core->sweep().priority().isEmpty(); }));
+    const std::string priority = core->sweep().priority().toStdString();
+    EXPECT_TRUE(priority.starts_with("SCHED_FIFO ") || priority.starts_with("normal ("))
+        << priority;
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("# sweep thread priority: " + priority), std::string::npos)
+        << text.str();
+}
+
+} // namespace
+} // namespace dds::test
