@@ -9,6 +9,8 @@ The programs run on their simulated generator with a wire log; the time of each 
 setting in the log is when the writer thread handed it to the generator. Prints points/s,
 p50, p99 and worst interval, and the priority the sweep got, for the four runs; exits 1 when
 a run misses the goal (at least 99.5 points/s, p99 at most 11 ms, worst at most 13 ms).
+Run as root, it adds the loaded runs as an unprivileged user without RealtimeKit, where the
+sweep keeps normal priority, for comparison (no goal for those).
 """
 import os
 import re
@@ -73,12 +75,22 @@ def percentile(values, fraction):
     return ordered[index]
 
 
-def run(label, argv, work, seconds, load):
-    log_path = os.path.join(work, f"sweep-{label}-{'loaded' if load else 'idle'}.log")
+NOBODY = 65534
+
+
+def run(label, argv, work, seconds, load, unprivileged=False):
+    kind = ("loaded" if load else "idle") + ("-normal" if unprivileged else "")
+    log_path = os.path.join(work, f"sweep-{label}-{kind}.log")
     if os.path.exists(log_path):
         os.remove(log_path)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     env.setdefault("XDG_RUNTIME_DIR", work)
+    if unprivileged:
+        # No SCHED_FIFO for it and, without a system bus, no RealtimeKit: normal priority.
+        os.chown(work, NOBODY, NOBODY)
+        env["XDG_RUNTIME_DIR"] = work
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=/nonexistent"
+        argv = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + argv
     process, port = start_server(argv + ["--wire-log", log_path], env)
     busy = busy_processes(2 if load else 0)
     try:
@@ -110,10 +122,11 @@ def run(label, argv, work, seconds, load):
     }
     met = (result["points_per_s"] >= GOAL["points_per_s"] and
            result["p99_ms"] <= GOAL["p99_ms"] and result["worst_ms"] <= GOAL["worst_ms"])
+    verdict = "(no goal)" if unprivileged else ("met" if met else "MISSED")
     print(f"  {label:6} {'2 busy' if load else 'idle':6}  {result['points_per_s']:7.2f} points/s"
           f"  p50 {result['p50_ms']:3d} ms  p99 {result['p99_ms']:3d} ms"
-          f"  worst {result['worst_ms']:3d} ms  {'met' if met else 'MISSED'}  ({priority})")
-    return met
+          f"  worst {result['worst_ms']:3d} ms  {verdict}  ({priority})")
+    return met or unprivileged
 
 
 def main():
@@ -134,6 +147,12 @@ def main():
     for load in (False, True):
         for label, argv in programs.items():
             ok &= run(label, argv, work, seconds, load)
+    if os.geteuid() == 0:
+        normal = os.path.join(work, "unprivileged")
+        os.makedirs(normal, exist_ok=True)
+        for label, argv in programs.items():
+            run(label, [os.path.abspath(a) if os.path.exists(a) else a for a in argv], normal,
+                seconds, True, unprivileged=True)
     return 0 if ok else 1
 
 

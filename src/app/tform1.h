@@ -91,6 +91,7 @@ private:
     dds::control::SweepInputs sweepInputs() const;
     void writeSweepFields(const dds::control::SweepFields &fields);
     void showSweepFields(const dds::control::SweepInputs &fields);
+    void showSweepKind(const QString &kind);
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();

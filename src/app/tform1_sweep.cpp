@@ -13,8 +13,20 @@ void TForm1::bindSweepEvents() {
             [this](const control::SweepInputs &fields) {
                 runGuarded([&] { showSweepFields(fields); });
             });
-    connect(Timer_sweep, &generator::SweepEngine::stopped, this,
-            [this] { runGuarded([this] { setSweepFieldsEnabled(true); }); });
+    connect(Timer_sweep, &generator::SweepEngine::stopped, this, [this] {
+        runGuarded([this] {
+            setSweepFieldsEnabled(true);
+            showSweepKind({});
+        });
+    });
+    // A sweep of another kind, started by a remote client: the page shows it running and
+    // says what it is, and its Stop ends it.
+    connect(Timer_sweep, &generator::SweepEngine::planStarted, this, [this](const QString &kind) {
+        runGuarded([&] {
+            setSweepFieldsEnabled(false);
+            showSweepKind(kind);
+        });
+    });
     connect(Timer_sweep, &generator::SweepEngine::pointSent, this,
             [this](double megahertz, qint64) { SweepFrequency = megahertz; });
     // Decided by the Manual page's Set, whichever front end sent it.
@@ -41,8 +53,18 @@ void TForm1::writeSweepFields(const control::SweepFields &fields) {
     writeBack(Edit_sweep_stop, fields.stop);
 }
 
+// On the Sweep page's tab and fields: the page has no place of its own for it.
+void TForm1::showSweepKind(const QString &kind) {
+    const QString text = kind.isEmpty() ? QString() : "Running: " + kind;
+    PageControl1->setTabToolTip(PageControl1->indexOf(Sweep), text);
+    for (QLineEdit *field :
+         {Edit_sweep_time, Edit_sweep_power, Edit_sweep_start, Edit_sweep_step, Edit_sweep_stop})
+        field->setToolTip(text);
+}
+
 void TForm1::showSweepFields(const control::SweepInputs &fields) {
     setSweepFieldsEnabled(false);
+    showSweepKind({});
     Edit_sweep_time->setText(QString::fromStdString(fields.time));
     Edit_sweep_power->setText(QString::fromStdString(fields.power));
     Edit_sweep_start->setText(QString::fromStdString(fields.start));

@@ -79,7 +79,6 @@ SetRequest parseSet(const std::string &frequency, const std::optional<std::strin
         change.clockSourceItem = choose("--clock", *clock, ClockWords);
     if (control)
         change.controlItem = choose("--control", *control, ControlWords);
-    request.controlGiven = change.controlItem.has_value();
 
     // Checked before the generator is asked anything: the status only fills what is left out.
     const control::ManualChangeResult result = control::manualSet(change, nullptr);
@@ -101,7 +100,7 @@ void applySet(generator::Generator &generator, const SetRequest &request,
     control::PageResult result;
     result.page = control::Page::Manual;
     result.reports = setReports(request, current);
-    if (current && !request.controlGiven && current->frontPanelControl)
+    if (current && !request.change.controlItem && current->frontPanelControl)
         complain(QStringLiteral("set: generator %1 is under front-panel control and ignores the "
                                 "output setting; add --control software to take control")
                      .arg(generator.name()));

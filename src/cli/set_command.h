@@ -16,7 +16,6 @@ namespace dds::cli {
 // generator reports, so a script that sets only the frequency changes nothing else.
 struct SetRequest {
     control::ManualChange change; // the values given; the rest are left out
-    bool controlGiven = false;    // --control was given
 
     bool needsStatus() const { return change.needsStatus(); }
 };

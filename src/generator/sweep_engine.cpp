@@ -82,13 +82,16 @@ control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs)
         std::lock_guard lock(mutex_);
         // As a timer given the interval it has while on: the rhythm stays.
         const bool keepRhythm = running_ && interval_ == *result.interval;
+        const bool wasPlan = plan_.has_value();
+        plan_.reset();
+        planPoints_.reset();
         inputs_ = taken;
         interval_ = *result.interval;
-        if (!keepRhythm)
-            nextDeadline_ = Clock::now() + std::chrono::milliseconds(interval_);
         running_ = true;
         sent_ = 0;
-        last = sendLocked(*result.point);
+        last = sendLocked(result.point->report, result.point->frequency, interval_);
+        if (!keepRhythm || wasPlan)
+            nextDeadline_ = Clock::now() + std::chrono::milliseconds(interval_);
         frequency = current_;
         count = sent_;
     }
@@ -98,6 +101,33 @@ control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs)
     if (last)
         Q_EMIT stopped();
     return result;
+}
+
+void SweepEngine::startPlan(control::SweepPlan plan) {
+    if (plan.cycle.empty())
+        return;
+    double frequency = 0;
+    std::int64_t count = 0;
+    bool last = false;
+    const QString kind = QString::fromStdString(plan.kind);
+    {
+        std::lock_guard lock(mutex_);
+        planPoints_ = control::plannedPointCount(plan);
+        plan_ = std::move(plan);
+        interval_ = 0;
+        running_ = true;
+        sent_ = 0;
+        const control::PlannedPoint &first = plan_->cycle.front();
+        last = sendLocked(first.report, static_cast<double>(first.millihertz) / 1e9, first.dwellMs);
+        nextDeadline_ = Clock::now() + std::chrono::milliseconds(currentDwell_);
+        frequency = current_;
+        count = sent_;
+    }
+    wakeThread();
+    Q_EMIT planStarted(kind);
+    Q_EMIT pointSent(frequency, count);
+    if (last)
+        Q_EMIT stopped();
 }
 
 void SweepEngine::stop() {
@@ -137,25 +167,43 @@ void SweepEngine::tick() {
 }
 
 bool SweepEngine::advanceLocked() {
+    if (plan_) {
+        // Point k of the whole sweep is point k of the run, run after run.
+        const auto &cycle = plan_->cycle;
+        const control::PlannedPoint &next = cycle[static_cast<std::size_t>(sent_) % cycle.size()];
+        return sendLocked(next.report, static_cast<double>(next.millihertz) / 1e9, next.dwellMs);
+    }
     const control::SweepTickResult result = control::sweepTick(current_, inputs_);
-    return result.point && sendLocked(*result.point);
+    return result.point && sendLocked(result.point->report, result.point->frequency, interval_);
 }
 
-bool SweepEngine::sendLocked(const control::SweepPoint &point) {
-    current_ = point.frequency;
-    outlet_.submit(point.report, protocol::WriteClass::SweepPoint);
+bool SweepEngine::sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs) {
+    current_ = megahertz;
+    currentDwell_ = dwellMs;
+    outlet_.submit(report, protocol::WriteClass::SweepPoint);
     ++sent_;
     // Decided here, under the lock the pacing thread sends under: the main thread would
     // hear of the last point too late to keep the next one from going out.
-    if (pointLimit_ <= 0 || sent_ < pointLimit_)
+    if (!endReachedLocked())
         return false;
     running_ = false;
     return true;
 }
 
+bool SweepEngine::endReachedLocked() const {
+    if (pointLimit_ > 0 && sent_ >= pointLimit_)
+        return true;
+    return planPoints_ && static_cast<std::size_t>(sent_) >= *planPoints_;
+}
+
 bool SweepEngine::isActive() const {
     std::lock_guard lock(mutex_);
     return running_;
+}
+
+bool SweepEngine::hasEnd() const {
+    std::lock_guard lock(mutex_);
+    return pointLimit_ > 0 || planPoints_.has_value();
 }
 
 int SweepEngine::interval() const {
@@ -171,6 +219,11 @@ double SweepEngine::currentFrequency() const {
 std::int64_t SweepEngine::pointsSent() const {
     std::lock_guard lock(mutex_);
     return sent_;
+}
+
+QString SweepEngine::kind() const {
+    std::lock_guard lock(mutex_);
+    return plan_ ? QString::fromStdString(plan_->kind) : QString();
 }
 
 control::SweepInputs SweepEngine::inputs() const {
@@ -241,7 +294,7 @@ void SweepEngine::run() {
                 sent = true;
                 frequency = current_;
                 points = sent_;
-                const auto period = std::chrono::milliseconds(interval_);
+                const auto period = std::chrono::milliseconds(currentDwell_);
                 nextDeadline_ += period;
                 // Slots missed by a whole interval are skipped, not sent in a burst.
                 while (nextDeadline_ <= now)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/sweep_page.h"
+#include "control/sweep_plan.h"
 #include "device/writer_handle.h"
 
 #include <QObject>
@@ -53,6 +54,10 @@ public:
     // point at once. Started while running, it keeps its rhythm when the interval is the same
     // and goes back to the start frequency. With an error nothing changes and nothing is sent.
     control::SweepStartResult start(const control::SweepInputs &inputs);
+    // Runs a sweep worked out beforehand (control::planSweep): its first point at once, each
+    // next one the dwell of the one before later, run after run; a sweep with a number of
+    // runs stops by itself after its last point. Replaces whatever sweep runs.
+    void startPlan(control::SweepPlan plan);
     // No point is handed over after this returns, and one still waiting is dropped.
     void stop();
     // Ends the sweep by itself once this many points have been sent since its start, the
@@ -66,17 +71,25 @@ public:
     void withPointsHeld(const std::function<void()> &queue);
 
     bool isActive() const;
+    // The running sweep ends by itself (a number of runs, or the point limit).
+    bool hasEnd() const;
     int interval() const;            // ms; 0 before the first start
     double currentFrequency() const; // MHz, the last point sent; 0 before the first start
     std::int64_t pointsSent() const; // since the last start, the start point included
     // The fields the sweep runs from, as validated at its start.
     control::SweepInputs inputs() const;
+    // What the sweep is, for whoever shows it: the plan's kind ("list sweep, 20 points"), or
+    // empty for the Sweep page's own.
+    QString kind() const;
     // What priority the pacing thread got ("SCHED_FIFO 20 (set directly)", "normal (...)");
     // empty until it has asked, and with Caller pacing.
     QString priority() const;
 
 Q_SIGNALS:
     void started(const dds::control::SweepInputs &fields);
+    // A worked-out sweep started (startPlan); kind says what it is.
+    void planStarted(const QString &kind);
+    // The sweep ended: stopped, or a sweep with an end sent its last point.
     void stopped();
     // After a point was handed to the writer queue (queued from the pacing thread).
     void pointSent(double megahertz, qint64 count);
@@ -88,7 +101,9 @@ private:
     // With mutex_ held: the next point by the page's rule. Both return whether the point
     // sent was the last the point limit allows.
     bool advanceLocked();
-    bool sendLocked(const control::SweepPoint &point);
+    bool sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs);
+    // With mutex_ held: the point limit reached, or the plan's last point sent.
+    bool endReachedLocked() const;
     void wakeThread();
     void boostWriter();
 
@@ -102,6 +117,9 @@ private:
     int interval_ = 0;
     Clock::time_point nextDeadline_{};
     control::SweepInputs inputs_;
+    std::optional<control::SweepPlan> plan_; // a worked-out sweep; none: the page's
+    std::optional<std::size_t> planPoints_;  // how many it sends; none: until stopped
+    int currentDwell_ = 0;                   // ms from the point just sent to the next
     double current_ = 0;
     std::int64_t sent_ = 0;
     std::int64_t pointLimit_ = 0;

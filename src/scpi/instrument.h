@@ -3,6 +3,7 @@
 
 #include "control/page_result.h"
 #include "control/sweep_page.h"
+#include "control/sweep_plan.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
 
@@ -42,12 +43,21 @@ public:
     // Starts the sweep with inputs that passed the page's checks, or restarts a running
     // one at its start; false when the front end cannot start one now.
     virtual bool startSweep(const control::SweepInputs &inputs) = 0;
+    // Starts a sweep worked out beforehand (control::planSweep), in place of any running one;
+    // false when the front end cannot start one now.
+    virtual bool startPlan(const control::SweepPlan &plan) = 0;
     virtual void stopSweep() = 0;
     virtual bool sweepRunning() const = 0;
 
     // Calls done once every report submitted so far has been written or dropped (the
     // generator went away); at once when nothing is waiting.
     virtual void whenWritten(std::function<void()> done) = 0;
+    // Calls done once the operations under way are complete (*OPC?, *OPC, *WAI): a sweep
+    // with a number of runs has sent its last point (or was stopped), and then every report
+    // submitted so far has been written.
+    virtual void whenOperationsComplete(std::function<void()> done) {
+        whenWritten(std::move(done));
+    }
 };
 
 } // namespace dds::scpi

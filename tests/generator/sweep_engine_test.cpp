@@ -139,3 +139,65 @@ TEST_F(SweepEngineTest, TheWireLogSaysWhichPriorityTheSweepGot) {
 
 } // namespace
 } // namespace dds::test
+
+namespace dds::test {
+namespace {
+
+control::SweepPlan plan(control::SweepDefinition definition) {
+    const control::SweepPlanResult result = control::planSweep(definition);
+    EXPECT_TRUE(result.plan) << (result.refused ? result.refused->message : "");
+    return result.plan.value_or(control::SweepPlan{});
+}
+
+// A worked-out sweep with a number of runs: its points run after run, a triangle's turn sent
+// once, the last point the first one again; then it stops by itself.
+TEST_F(SweepEngineTest, APlanWithRunsSendsItsPointsAndStops) {
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
+    control::SweepDefinition triangle{control::PointsSweep{1e6L, 3e6L, 3}, 10,
+                                      control::SweepShape::Triangle};
+    triangle.runs = 2;
+    int stopped = 0;
+    QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { ++stopped; });
+    QString kind;
+    QObject::connect(&core->sweep(), &generator::SweepEngine::planStarted,
+                     [&](const QString &k) { kind = k; });
+
+    core->sweep().startPlan(plan(triangle));
+    EXPECT_EQ(kind, "linear frequency sweep, 3 points, triangle, 2 runs");
+    EXPECT_EQ(core->sweep().kind(), kind);
+    ASSERT_TRUE(waitForCommands(1));
+    for (std::size_t sent = 1; core->sweep().isActive(); ++sent) {
+        core->sweep().tick();
+        ASSERT_TRUE(waitForCommands(sent + 1));
+    }
+    EXPECT_EQ(stopped, 1);
+    Reports expected;
+    for (const int megahertz : {1, 2, 3, 2, 1, 2, 3, 2, 1})
+        expected.push_back(cc::output(megahertz * cc::MHz, 10'000));
+    EXPECT_EQ(hexStringList(commands(*device)), hexStringList(expected));
+}
+
+// Real time: each point's own dwell before the next.
+TEST_F(SweepEngineTest, APlanKeepsEachPointsDwell) {
+    makeGenerator();
+    control::ListSweep list{{{1e6L, 0, 40}, {2e6L, 0, 120}, {3e6L, 0, 40}}};
+    control::SweepDefinition definition{list, 10};
+    definition.runs = 1;
+    bool stopped = false;
+    QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { stopped = true; });
+    core->sweep().startPlan(plan(definition));
+    ASSERT_TRUE(pumpUntil([&] { return stopped; }));
+    ASSERT_TRUE(waitForCommands(3));
+    const std::vector<sim::WireEntry> entries = commandEntries(*device);
+    ASSERT_EQ(entries.size(), 3U);
+    const double second = milliseconds(entries[1].at - entries[0].at);
+    const double third = milliseconds(entries[2].at - entries[0].at);
+    EXPECT_GT(second, 35);
+    EXPECT_LT(second, 70);
+    EXPECT_GT(third, 155);
+    EXPECT_LT(third, 190);
+    EXPECT_FALSE(core->sweep().isActive());
+}
+
+} // namespace
+} // namespace dds::test

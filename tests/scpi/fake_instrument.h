@@ -27,6 +27,7 @@ public:
         dds::protocol::decodeStatus({0x00, 0x00, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD2});
     std::vector<Submission> submissions;
     std::vector<dds::control::SweepInputs> sweepStarts;
+    std::vector<dds::control::SweepPlan> plans;
     int sweepStops = 0;
     bool running = false;
     bool refuseSweep = false;
@@ -59,6 +60,13 @@ public:
         if (refuseSweep)
             return false;
         sweepStarts.push_back(inputs);
+        running = true;
+        return true;
+    }
+    bool startPlan(const dds::control::SweepPlan &plan) override {
+        if (refuseSweep)
+            return false;
+        plans.push_back(plan);
         running = true;
         return true;
     }

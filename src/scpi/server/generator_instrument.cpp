@@ -3,6 +3,8 @@
 
 #include "generator/generator.h"
 
+#include <memory>
+
 namespace dds::scpi {
 
 GeneratorInstrument::GeneratorInstrument(generator::Generator &generator, QObject *parent)
@@ -40,6 +42,13 @@ bool GeneratorInstrument::startSweep(const control::SweepInputs &inputs) {
     return result.interval && result.point;
 }
 
+bool GeneratorInstrument::startPlan(const control::SweepPlan &plan) {
+    if (!generator_.sweepStartAllowed())
+        return false;
+    generator_.sweep().startPlan(plan);
+    return true;
+}
+
 void GeneratorInstrument::stopSweep() {
     generator_.sweep().stop();
 }
@@ -50,6 +59,26 @@ bool GeneratorInstrument::sweepRunning() const {
 
 void GeneratorInstrument::whenWritten(std::function<void()> done) {
     generator_.whenWritten(this, std::move(done));
+}
+
+} // namespace dds::scpi
+
+namespace dds::scpi {
+
+void GeneratorInstrument::whenOperationsComplete(std::function<void()> done) {
+    generator::SweepEngine &sweep = generator_.sweep();
+    // A sweep that ends by itself is an operation under way; one that runs until stopped is
+    // not, or *OPC? would never answer.
+    if (!sweep.isActive() || !sweep.hasEnd()) {
+        whenWritten(std::move(done));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&sweep, &generator::SweepEngine::stopped, this,
+                          [this, connection, done = std::move(done)]() mutable {
+                              disconnect(*connection);
+                              whenWritten(std::move(done));
+                          });
 }
 
 } // namespace dds::scpi

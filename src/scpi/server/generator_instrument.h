@@ -26,9 +26,11 @@ public:
     void whenStatusSettled(std::function<void()> done) override;
     void submit(Page page, const std::vector<protocol::OutputReport> &reports) override;
     bool startSweep(const control::SweepInputs &inputs) override;
+    bool startPlan(const control::SweepPlan &plan) override;
     void stopSweep() override;
     bool sweepRunning() const override;
     void whenWritten(std::function<void()> done) override;
+    void whenOperationsComplete(std::function<void()> done) override;
 
 private:
     generator::Generator &generator_;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "control/sweep_plan.h"
 #include "support/case_rows.h"
 #include "support/control_cases.h"
 #include "support/window_fixture.h"
@@ -51,6 +52,7 @@ private slots:
     void stopDropsPointsNotYetWritten();
     void startTwiceKeepsTheRhythm();
     void runsWithoutDeviceAndResumesOnArrival();
+    void anotherKindOfSweepShowsAsRunning();
 };
 
 void SweepTest::sequence_data() {
@@ -194,5 +196,30 @@ void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(3 * MHz, 10'000)}));
 }
 
-QTEST_MAIN(SweepTest)
 #include "tst_control_sweep.moc"
+
+// A sweep the page cannot show (a remote client's list sweep): the page shows it running and
+// says what it is; its Stop ends it.
+void SweepTest::anotherKindOfSweepShowsAsRunning() {
+    WindowFixture f;
+    QVERIFY(f.waitConnected());
+    TForm1 &form = *f.form;
+    const auto planned = dds::control::planSweep(
+        {dds::control::ListSweep{{{1e6L, 0, {}}, {2e6L, -10, {}}}}, 60'000});
+    QVERIFY(planned.plan);
+    form.generator().sweep().startPlan(*planned.plan);
+
+    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(noneEnabled(sweepFields(form)));
+    const int tab = form.PageControl1->indexOf(form.Sweep);
+    QCOMPARE(form.PageControl1->tabToolTip(tab), QString("Running: list sweep, 2 points"));
+    QVERIFY(f.waitForCommands(1));
+    QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(1 * MHz, 1000)}));
+
+    form.Button_sweep_stop->click();
+    QVERIFY(!form.Timer_sweep->isActive());
+    QVERIFY(allEnabled(sweepFields(form)));
+    QCOMPARE(form.PageControl1->tabToolTip(tab), QString());
+}
+
+QTEST_MAIN(SweepTest)
