@@ -4,6 +4,7 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "control/sweep_page.h"
+#include "control/sweep_plan.h"
 #include "fuzz_check.h"
 #include "protocol/report_codec.h"
 #include "scpi/client_session.h"
@@ -42,26 +43,9 @@ public:
         switch (page) {
         case scpi::Page::Manual: {
             // What no client has given goes out as reported: 0 mHz, 0 uW, internal, software.
-            control::ManualInputs page = pages.manual;
-            const scpi::ManualGiven &given = pages.manualGiven;
-            if (!given.clockSource)
-                page.clockSourceItem = 0;
-            if (!given.control)
-                page.controlItem = control::SoftwareControl;
-            if (!given.frequency) {
-                page.frequency = "100";
-                page.unitItem = control::UnitItemMHz;
-            }
-            if (!given.power)
-                page.power = "10";
-            expected = control::manualSet(page).reports;
+            const protocol::StatusReading reported{};
+            expected = control::manualSet(pages.manual, &reported).reports;
             check(expected.size() == 3, "a manual set that the page refuses");
-            if (!given.frequency)
-                protocol::writeLittleEndian(expected[2], protocol::layout::OutputFrequencyOffset,
-                                            protocol::layout::FrequencyBytes, 0);
-            if (!given.power)
-                protocol::writeLittleEndian(expected[2], protocol::layout::OutputPowerOffset,
-                                            protocol::layout::PowerBytes, 0);
             break;
         }
         case scpi::Page::Presets:
@@ -84,6 +68,11 @@ public:
         running = true;
         return true;
     }
+    bool startPlan(const control::SweepPlan &plan) override {
+        check(!plan.cycle.empty(), "a sweep without points started");
+        running = true;
+        return true;
+    }
     void stopSweep() override { running = false; }
     bool sweepRunning() const override { return running; }
     void whenWritten(std::function<void()> done) override { done(); }
@@ -94,9 +83,10 @@ bool accepted(const control::FieldResult &field) {
 }
 
 void checkPages(const scpi::PageSettings &pages) {
-    const auto manual = control::manualSet(pages.manual);
-    check(accepted(manual.frequency) && accepted(manual.power) && !manual.error,
-          "manual inputs the page would replace");
+    const protocol::StatusReading reported{};
+    const auto manual = control::manualSet(pages.manual, &reported);
+    check(!manual.refused && !manual.error && !manual.missingStatus,
+          "manual inputs the page would refuse");
     const auto presets = control::presetsSet(pages.presets);
     for (const auto &p : presets.presets)
         check(accepted(p.frequency) && accepted(p.power), "preset inputs the page would replace");

@@ -95,7 +95,7 @@ private:
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();
-    void showConnection(bool connected);
+    void showConnection(bool connected, const QString &text);
     void warnOpenFailure(const QString &error);
     // Why no generator is held, for the connection line's tooltip; empty when none is there.
     QString connectionProblem() const;

@@ -10,7 +10,9 @@ using namespace dds;
 
 void TForm1::bindConnectionEvents() {
     connect(generator_.get(), &generator::Generator::connectionChanged, this,
-            [this](bool connected) { runGuarded([&] { showConnection(connected); }); });
+            [this](bool connected, const QString &text) {
+                runGuarded([&] { showConnection(connected, text); });
+            });
     connect(generator_.get(), &generator::Generator::openFailed, this,
             [this](const QString &, const QString &error) {
                 runGuarded([&] { warnOpenFailure(error); });
@@ -22,14 +24,13 @@ void TForm1::bindConnectionEvents() {
 }
 
 // After every device change: the connection line, and the pages with it.
-void TForm1::showConnection(bool connected) {
+void TForm1::showConnection(bool connected, const QString &text) {
+    setLabel(Label_device_conn_check, text.toStdString());
     if (connected) {
-        setLabel(Label_device_conn_check, "Connected");
         Label_device_conn_check->setToolTip(generator_->description());
         HidePages(PagesUsable);
         return;
     }
-    setLabel(Label_device_conn_check, "Disconnected");
     setLabel(Label_device_power_check, "");
     Label_device_conn_check->setToolTip(connectionProblem());
     HidePages(PagesUnusable);

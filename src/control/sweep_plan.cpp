@@ -34,6 +34,9 @@ PlanRefusal refusal(std::size_t point, const std::string &what) {
     return {point, point == 0 ? what : "point " + std::to_string(point) + ": " + what};
 }
 
+// Well beyond any frequency, well within int64 millihertz.
+constexpr long double MaxRoundableHertz = 1e15L;
+
 std::int64_t roundedMillihertz(long double hertz) {
     return static_cast<std::int64_t>(std::llroundl(hertz * MillihertzPerHertz));
 }
@@ -48,11 +51,15 @@ struct Building {
     std::optional<PlanRefusal> refused;
 
     // Checks and adds a point; false once one is refused.
-    bool add(std::int64_t millihertz, double dbm, std::int32_t microwatts, int dwellMs) {
+    bool add(long double hertz, double dbm, std::int32_t microwatts, int dwellMs) {
         const std::size_t number = points.size() + 1;
         const auto &f = entry::ranges::manualFreqMHz;
-        const long double megahertz = static_cast<long double>(millihertz) / 1e9L;
-        if (megahertz < f.min || megahertz > f.max) {
+        // Far out of range a frequency has no millihertz to round to: it is named as given.
+        const bool roundable = std::fabs(hertz) < MaxRoundableHertz;
+        const std::int64_t millihertz = roundable ? roundedMillihertz(hertz) : 0;
+        const long double megahertz =
+            roundable ? static_cast<long double>(millihertz) / 1e9L : hertz / 1e6L;
+        if (!roundable || megahertz < f.min || megahertz > f.max) {
             refused = refusal(number, "frequency " + numberText(megahertz) + " MHz not in " +
                                           rangeText(f) + " MHz");
             return false;
@@ -133,7 +140,7 @@ std::string planPoints(const PointsSweep &sweep, int dwell, Building &built) {
         const long double hertz = k == sweep.points - 1 ? sweep.stopHz
                                   : log ? sweep.startHz * std::pow(sweep.stopHz / sweep.startHz, at)
                                         : sweep.startHz + (sweep.stopHz - sweep.startHz) * at;
-        if (!built.add(roundedMillihertz(hertz), sweep.dbm, microwatts, dwell))
+        if (!built.add(hertz, sweep.dbm, microwatts, dwell))
             return {};
     }
     return std::string(log ? "log" : "linear") + " frequency sweep, " +
@@ -145,7 +152,6 @@ std::string planLevel(const LevelSweep &sweep, int dwell, Building &built) {
         built.refused = refusal(0, "the power step must be above 0 dB");
         return {};
     }
-    const std::int64_t millihertz = roundedMillihertz(sweep.hertz);
     const double span = std::fabs(sweep.stopDbm - sweep.startDbm);
     const double sign = sweep.stopDbm < sweep.startDbm ? -1 : 1;
     // A step that lands on the stop within rounding includes it.
@@ -156,7 +162,7 @@ std::string planLevel(const LevelSweep &sweep, int dwell, Building &built) {
     }
     for (long long k = 0; k <= steps; ++k) {
         const double dbm = sweep.startDbm + sign * static_cast<double>(k) * sweep.stepDbm;
-        if (!built.add(millihertz, dbm, microwattsOf(dbm), dwell))
+        if (!built.add(sweep.hertz, dbm, microwattsOf(dbm), dwell))
             return {};
     }
     return "level sweep, " + std::to_string(steps + 1) + " points";
@@ -172,7 +178,7 @@ std::string planList(const ListSweep &list, int dwell, Building &built) {
         return {};
     }
     for (const ListPoint &point : list.points) {
-        if (!built.add(roundedMillihertz(point.hertz), point.dbm, microwattsOf(point.dbm),
+        if (!built.add(point.hertz, point.dbm, microwattsOf(point.dbm),
                        point.dwellMs.value_or(dwell)))
             return {};
     }

@@ -22,6 +22,9 @@ QString displayName(const device::HidDevice &device) {
         device::GeneratorLock::displayName(device.GetSerialNumber(), device.path()));
 }
 
+const QString ConnectedText = QStringLiteral("Connected");
+const QString DisconnectedText = QStringLiteral("Disconnected");
+
 } // namespace
 
 Generator::Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSettings settings,
@@ -141,7 +144,7 @@ void Generator::HIDCtlDeviceChange() {
             if (settings_.pollWhenTaken)
                 pollStatus();
         }
-        Q_EMIT connectionChanged(true);
+        Q_EMIT connectionChanged(true, ConnectedText);
         return;
     }
     lock_.reset();
@@ -149,7 +152,7 @@ void Generator::HIDCtlDeviceChange() {
     heldPath_.clear();
     status_.reset();
     settleStatusWaiters();
-    Q_EMIT connectionChanged(false);
+    Q_EMIT connectionChanged(false, DisconnectedText);
 }
 
 bool Generator::lockGenerator(const device::HidDevice &device) {

@@ -144,8 +144,9 @@ public:
     void whenWritten(QObject *context, std::function<void()> done);
 
 Q_SIGNALS:
-    // After every device change: whether a generator is held now.
-    void connectionChanged(bool connected);
+    // After every device change: whether a generator is held now, and the connection line's
+    // words for it ("Connected", "Disconnected").
+    void connectionChanged(bool connected, const QString &text);
     // A generator is attached but cannot be opened: once per arrival.
     void openFailed(const QString &path, const QString &error);
     // Every status report of the held generator, in arrival order.

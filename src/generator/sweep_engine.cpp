@@ -307,10 +307,9 @@ void SweepEngine::run() {
         }
         if (sent)
             Q_EMIT pointSent(frequency, points);
-        // Queued as pointSent is for main-thread receivers, so it comes after it.
+        // Queued for main-thread receivers as pointSent is, so it comes after it.
         if (last)
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT stopped(); }, Qt::QueuedConnection);
+            Q_EMIT stopped();
         boostWriter();
     }
 }

@@ -63,6 +63,14 @@ bool Arguments::expect(std::size_t count) {
     return true;
 }
 
+bool Arguments::expectSome() {
+    if (unit_.parameters.empty()) {
+        client_.raise({error::MissingParameter, unit_.header});
+        return false;
+    }
+    return true;
+}
+
 const NumericValue *Arguments::numeric(std::size_t index) {
     const Parameter &parameter = at(index);
     if (parameter.kind != Parameter::Kind::Numeric) {

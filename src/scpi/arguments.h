@@ -56,6 +56,9 @@ public:
 
     // Exactly `count` parameters: -109 for fewer, -108 for more.
     bool expect(std::size_t count);
+    // At least one parameter, as a list has: -109 for none.
+    bool expectSome();
+    std::size_t size() const { return unit_.parameters.size(); }
 
     // A number in the field's unit, as a decimal text with the locale's separator.
     std::optional<std::string> decimal(std::size_t index, std::span<const UnitSuffix> units);

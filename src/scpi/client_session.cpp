@@ -61,9 +61,9 @@ void ClientSession::step() {
             break;
         }
         messageSent_ = messageSent_ || outcome.sent;
-        if (outcome.waitForWrites) {
+        if (outcome.waitForOperations) {
             held_ = std::move(outcome);
-            waitForWrites();
+            waitForOperations();
             continue; // the notice may have come at once
         }
         if (outcome.response)
@@ -98,6 +98,14 @@ void ClientSession::finishMessage() {
 void ClientSession::waitForWrites() {
     waiting_ = true;
     dispatcher_.instrument().whenWritten([this, alive = alive_] {
+        if (*alive)
+            writesDone();
+    });
+}
+
+void ClientSession::waitForOperations() {
+    waiting_ = true;
+    dispatcher_.instrument().whenOperationsComplete([this, alive = alive_] {
         if (*alive)
             writesDone();
     });

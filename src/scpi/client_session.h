@@ -18,8 +18,9 @@ namespace dds::scpi {
 
 // One client of the server: its error queue and status registers, and the message it is
 // running. Messages run one at a time, in the order received. *OPC?, *OPC and *WAI hold the
-// rest of their message (and the client's later messages) until every report submitted so
-// far has been written; the front end then feeds nothing while busy() and resumes on idle.
+// rest of their message (and the client's later messages) until the operations under way
+// are complete: a sweep with a number of runs has ended and every report submitted so far
+// has been written; the front end then feeds nothing while busy() and resumes on idle.
 // A message that sent reports holds the next one the same way, so a client can never queue
 // more for the generator than it takes: it is slowed to the generator's pace instead. A
 // command that needs the generator's first status report, just after the generator was
@@ -52,6 +53,8 @@ private:
     void step();
     void finishMessage();
     void waitForWrites();
+    // *OPC?, *OPC, *WAI: until the instrument's operations are complete.
+    void waitForOperations();
     // Until the generator's first status report is here or no longer expected.
     void waitForStatus();
     void writesDone();

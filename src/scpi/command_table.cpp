@@ -45,6 +45,21 @@ constexpr std::array Table{
     CommandEntry{"[SOURce:]SWEep:STATe", Command::SweepState, Forms::Both},
     CommandEntry{"INITiate[:IMMediate]", Command::Initiate, Forms::Set},
     CommandEntry{"ABORt", Command::Abort, Forms::Set},
+    CommandEntry{"[SOURce:]FREQuency:MODE", Command::FrequencyMode, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:POINts", Command::SweepPoints, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:SPACing", Command::SweepSpacing, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:SHAPe", Command::SweepShape, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:DIRection", Command::SweepDirection, Forms::Both},
+    CommandEntry{"[SOURce:]POWer:MODE", Command::PowerMode, Forms::Both},
+    CommandEntry{"[SOURce:]POWer:STARt", Command::PowerStart, Forms::Both},
+    CommandEntry{"[SOURce:]POWer:STOP", Command::PowerStop, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:POWer:STEP", Command::SweepPowerStep, Forms::Both},
+    CommandEntry{"[SOURce:]LIST:FREQuency", Command::ListFrequency, Forms::Both},
+    CommandEntry{"[SOURce:]LIST:POWer", Command::ListPower, Forms::Both},
+    CommandEntry{"[SOURce:]LIST:DWELl", Command::ListDwell, Forms::Both},
+    CommandEntry{"[SOURce:]LIST:POINts", Command::ListPoints, Forms::Query},
+    CommandEntry{"INITiate:CONTinuous", Command::InitiateContinuous, Forms::Both},
+    CommandEntry{"[SOURce:]SWEep:COUNt", Command::SweepCount, Forms::Both},
 };
 
 struct PatternNode {

@@ -51,11 +51,32 @@ enum class Command {
     SweepState,
     Initiate,
     Abort,
+    // What INITiate sweeps and how often (sweep_commands.cpp).
+    FrequencyMode,
+    SweepPoints,
+    SweepSpacing,
+    SweepShape,
+    SweepDirection,
+    PowerMode,
+    PowerStart,
+    PowerStop,
+    SweepPowerStep,
+    ListFrequency,
+    ListPower,
+    ListDwell,
+    ListPoints,
+    InitiateContinuous,
+    SweepCount,
 };
 
 // The commands up to SystemStatus belong to no page: the common commands and SYSTem.
 constexpr bool isPageCommand(Command command) {
     return command > Command::SystemStatus;
+}
+
+// The commands from FrequencyMode on choose the kind of sweep INITiate starts.
+constexpr bool isSweepKindCommand(Command command) {
+    return command >= Command::FrequencyMode;
 }
 
 // Which forms of a command exist.

@@ -88,7 +88,7 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
         outcome.response = identity();
         break;
     case Command::Opc:
-        outcome.waitForWrites = true;
+        outcome.waitForOperations = true;
         if (query)
             outcome.response = "1";
         else
@@ -112,7 +112,7 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
         outcome.response = "0";
         break;
     case Command::Wai:
-        outcome.waitForWrites = true;
+        outcome.waitForOperations = true;
         break;
     case Command::SystemError:
         outcome.response = errorResponse(client.errors.pop());

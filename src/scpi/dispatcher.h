@@ -16,9 +16,10 @@ namespace dds::scpi {
 
 // What running one unit asks of the client's session.
 struct Outcome {
-    // The response and the operation-complete bit wait until every report submitted so far
-    // has been written (*OPC?, *OPC, *WAI).
-    bool waitForWrites = false;
+    // The response and the operation-complete bit wait until the operations under way are
+    // complete (*OPC?, *OPC, *WAI): a sweep with a number of runs has ended, and every report
+    // submitted so far has been written.
+    bool waitForOperations = false;
     std::optional<std::string> response;
     bool setsOperationComplete = false;
     // A command error was raised: the rest of the message is not run.
@@ -54,8 +55,21 @@ private:
     void presets(const control::PresetsInputs &inputs, ClientStatus &client);
     void correction(const control::CorrectionInputs &inputs, ClientStatus &client);
     void pll(const control::PllInputs &inputs, ClientStatus &client);
-    void sweepSetting(control::SweepInputs inputs, ClientStatus &client);
+    // Whether the Sweep page's fields took the inputs.
+    bool sweepSetting(control::SweepInputs inputs, ClientStatus &client);
+    // -221 while a sweep runs: its settings are locked, as the window's fields are.
+    bool sweepLocked(ClientStatus &client);
+
+    // What INITiate sweeps (sweep_commands.cpp).
+    void sweepKindSetting(Command command, Arguments &args, ClientStatus &client);
+    std::string sweepKindQuery(Command command) const;
     void startSweep(ClientStatus &client);
+    // The definition of a sweep beyond the page's; nothing, having raised its error, when
+    // the settings cannot make one.
+    std::optional<control::SweepDefinition> sweepDefinition(ClientStatus &client);
+    std::optional<control::ListSweep> listSweep(ClientStatus &client) const;
+    // The frequency a client gave with FREQ, else the one the generator reports.
+    std::optional<long double> cwHertz(ClientStatus &client) const;
     std::optional<std::string> runPageCommand(const CommandMatch &match, bool query,
                                               Arguments &args, ClientStatus &client);
     std::optional<std::string> pageQuery(const CommandMatch &match, ClientStatus &client);

@@ -4,8 +4,8 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "control/sweep_page.h"
-#include "entry/number_text.h"
 #include "scpi/dispatcher.h"
+#include "scpi/page_words.h"
 #include "scpi/response_text.h"
 
 #include <array>
@@ -18,44 +18,8 @@ namespace {
 constexpr int SampleClockMegahertz[] = {400, 320};
 constexpr int MinMultiplier = 4;
 constexpr int MaxMultiplier = 20;
-// MHz to Hz, ms to s: the units queries answer in.
-constexpr int MegahertzToHertz = 6;
-constexpr int MillisecondsToSeconds = -3;
 // SCPI names the sweep's time by its command, SWE:DWEL.
 constexpr std::string_view DwellName = "dwell";
-
-char separator() {
-    return entry::currentDecimalSeparator();
-}
-
-// The value of a field in another unit, with '.': for queries and error details.
-std::string inUnit(std::string_view fieldText, int shift) {
-    return shiftedText(fieldText, shift, separator());
-}
-
-// "frequency 300 MHz not in 1 to 200 MHz".
-std::string outOfRange(const control::Refusal &refused, std::string_view field) {
-    return std::string(field) + " " + inUnit(refused.typed, 0) + " " + refused.unit + " not in " +
-           refused.range + " " + refused.unit;
-}
-
-// Raises the error of a Set the page refused or could not finish, and says whether it did:
-// -224 with the page's own message for a value that is not a whole number, -222 for one
-// outside its field's range. `field` renames the refused field where SCPI has its own word.
-bool raiseRefusal(const std::optional<control::Refusal> &refused,
-                  const std::optional<std::string> &pageError, ClientStatus &client,
-                  std::string_view field = {}) {
-    if (pageError && (!refused || refused->why == control::RefusalReason::NotAWholeNumber)) {
-        client.raise({error::IllegalParameterValue, *pageError});
-        return true;
-    }
-    if (refused) {
-        client.raise(
-            {error::DataOutOfRange, outOfRange(*refused, field.empty() ? refused->field : field)});
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -107,32 +71,20 @@ void Dispatcher::pll(const control::PllInputs &inputs, ClientStatus &client) {
     submit(Page::Pll, result.reports);
 }
 
-void Dispatcher::sweepSetting(control::SweepInputs inputs, ClientStatus &client) {
-    // The window's sweep fields cannot be edited while it runs.
-    if (instrument_.sweepRunning()) {
-        client.raise({error::SettingsConflict, "sweep running"});
-        return;
-    }
+bool Dispatcher::sweepSetting(control::SweepInputs inputs, ClientStatus &client) {
+    if (sweepLocked(client))
+        return false;
     const control::SweepStartResult result = control::sweepStart(inputs);
     const bool time = result.refused && result.refused->index == control::SweepTimeIndex;
-    if (!raiseRefusal(result.refused, result.error, client, time ? DwellName : ""))
-        pages_.sweep = std::move(inputs);
-}
-
-void Dispatcher::startSweep(ClientStatus &client) {
-    if (!requireGenerator(client))
-        return;
-    if (!pages_.sweepStartEnabled) {
-        client.raise({error::SettingsConflict, "front-panel control"});
-        return;
-    }
-    if (instrument_.startSweep(pages_.sweep))
-        ++submissions_; // its start point
-    else
-        client.raise({error::SettingsConflict, "the sweep cannot start now"});
+    if (raiseRefusal(result.refused, result.error, client, time ? DwellName : ""))
+        return false;
+    pages_.sweep = std::move(inputs);
+    return true;
 }
 
 std::optional<std::string> Dispatcher::pageQuery(const CommandMatch &match, ClientStatus &client) {
+    if (isSweepKindCommand(match.command))
+        return sweepKindQuery(match.command);
     const PageSettings &p = pages_;
     switch (match.command) {
     case Command::Frequency:
@@ -201,6 +153,10 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
                                                       Arguments &args, ClientStatus &client) {
     if (query)
         return args.expect(0) ? pageQuery(match, client) : std::nullopt;
+    if (isSweepKindCommand(match.command)) {
+        sweepKindSetting(match.command, args, client);
+        return std::nullopt;
+    }
 
     const PageSettings &p = pages_;
     switch (match.command) {
@@ -363,7 +319,9 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
         if (!value)
             break;
         field = std::move(*value);
-        sweepSetting(std::move(inputs), client);
+        // The last given of SWE:STEP and SWE:POIN says how the sweep steps.
+        if (sweepSetting(std::move(inputs), client) && c == Command::SweepStep)
+            pages_.sweepKind.points.reset();
         break;
     }
     case Command::SweepState:

@@ -12,8 +12,9 @@
 namespace scpi_test {
 
 // An instrument that records what it is asked to do, with a generator held that has
-// reported its status. Written notices wait until the test
-// calls writeAll(), unless writesAtOnce.
+// reported its status. Written notices wait until the test calls writeAll(), unless
+// writesAtOnce. A started plan with a number of runs is under way until finishSweep() or a
+// stop: operations-complete notices wait for it.
 class FakeInstrument : public dds::scpi::Instrument {
 public:
     struct Submission {
@@ -30,9 +31,11 @@ public:
     std::vector<dds::control::SweepPlan> plans;
     int sweepStops = 0;
     bool running = false;
+    bool runningHasEnd = false; // the sweep running is a plan with a number of runs
     bool refuseSweep = false;
     bool writesAtOnce = true;
     std::vector<std::function<void()>> waiting;
+    std::vector<std::function<void()>> waitingForSweep;
     // Just taken: the first status report may still come; settleStatus() ends the wait.
     bool pending = false;
     std::vector<std::function<void()>> waitingForStatus;
@@ -54,13 +57,15 @@ public:
                 const std::vector<dds::protocol::OutputReport> &reports) override {
         submissions.push_back({page, reports});
         if (dds::scpi::setStopsSweep(page))
-            running = false;
+            endSweep();
     }
     bool startSweep(const dds::control::SweepInputs &inputs) override {
         if (refuseSweep)
             return false;
         sweepStarts.push_back(inputs);
         running = true;
+        runningHasEnd = false;
+        operationsMayBeComplete();
         return true;
     }
     bool startPlan(const dds::control::SweepPlan &plan) override {
@@ -68,11 +73,13 @@ public:
             return false;
         plans.push_back(plan);
         running = true;
+        runningHasEnd = plan.runs > 0;
+        operationsMayBeComplete();
         return true;
     }
     void stopSweep() override {
         ++sweepStops;
-        running = false;
+        endSweep();
     }
     bool sweepRunning() const override { return running; }
     void whenWritten(std::function<void()> done) override {
@@ -82,11 +89,35 @@ public:
             waiting.push_back(std::move(done));
     }
 
+    void whenOperationsComplete(std::function<void()> done) override {
+        if (running && runningHasEnd)
+            waitingForSweep.push_back(std::move(done));
+        else
+            whenWritten(std::move(done));
+    }
+    // A plan with a number of runs sent its last point.
+    void finishSweep() { endSweep(); }
+
     void writeAll() {
         auto notices = std::move(waiting);
         waiting.clear();
         for (auto &notice : notices)
             notice();
+    }
+
+    void endSweep() {
+        running = false;
+        runningHasEnd = false;
+        operationsMayBeComplete();
+    }
+    // A sweep that runs until stopped, in place of one with an end, is no operation under way.
+    void operationsMayBeComplete() {
+        if (running && runningHasEnd)
+            return;
+        auto notices = std::move(waitingForSweep);
+        waitingForSweep.clear();
+        for (auto &notice : notices)
+            whenWritten(std::move(notice));
     }
 
     // Every report submitted, in order.

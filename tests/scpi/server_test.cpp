@@ -3,10 +3,10 @@
 
 #include "fake_instrument.h"
 #include "scpi/server/scpi_server.h"
+#include "socket_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -18,58 +18,11 @@
 using namespace std::chrono_literals;
 using dds::scpi::ScpiServer;
 using dds::scpi::ServerLimits;
+using scpi_test::Client;
 using scpi_test::FakeInstrument;
+using scpi_test::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-class Client {
-public:
-    explicit Client(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
-
-    bool connected() {
-        return waitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; });
-    }
-    void write(const std::string &bytes) {
-        socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        socket_.flush();
-    }
-    // The next response line, without its terminator; "(none)" when none comes in time.
-    std::string readLine(int milliseconds = 5000) {
-        if (!waitFor([&] { return socket_.canReadLine(); }, milliseconds))
-            return "(none)";
-        std::string line = socket_.readLine().toStdString();
-        line.pop_back();
-        return line;
-    }
-    std::string ask(const std::string &query) {
-        write(query + "\n");
-        return readLine();
-    }
-    bool droppedWithin(int milliseconds) {
-        return waitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
-                       milliseconds);
-    }
-    void close() { socket_.abort(); }
-    // Closes as `nc` does after its input: what was written still goes out.
-    void leave() {
-        socket_.disconnectFromHost();
-        waitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; });
-    }
-
-private:
-    QTcpSocket socket_;
-};
 
 struct ServerTest : testing::Test {
     FakeInstrument instrument;

@@ -4,6 +4,8 @@
 #include "generator/generator.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace dds::scpi {
 
@@ -69,16 +71,31 @@ void GeneratorInstrument::whenOperationsComplete(std::function<void()> done) {
     generator::SweepEngine &sweep = generator_.sweep();
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
-    if (!sweep.isActive() || !sweep.hasEnd()) {
+    const auto underWay = [engine = &sweep] { return engine->isActive() && engine->hasEnd(); };
+    if (!underWay()) {
         whenWritten(std::move(done));
         return;
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&sweep, &generator::SweepEngine::stopped, this,
-                          [this, connection, done = std::move(done)]() mutable {
-                              disconnect(*connection);
-                              whenWritten(std::move(done));
-                          });
+    // It ends, or another sweep takes its place (the window's Start, another client's INIT):
+    // no stopped comes then, and the new one may run until stopped.
+    struct Wait {
+        std::function<void()> done;
+        std::vector<QMetaObject::Connection> connections;
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->done = std::move(done);
+    const auto check = [this, wait, underWay] {
+        if (!wait->done || underWay())
+            return;
+        for (const QMetaObject::Connection &connection : wait->connections)
+            disconnect(connection);
+        whenWritten(std::exchange(wait->done, nullptr));
+    };
+    wait->connections = {
+        connect(&sweep, &generator::SweepEngine::stopped, this, check),
+        connect(&sweep, &generator::SweepEngine::started, this, check),
+        connect(&sweep, &generator::SweepEngine::planStarted, this, check),
+    };
 }
 
 } // namespace dds::scpi

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The server on the real generator core over the simulated bus: a client's sweep with a
+// number of runs goes out point by point, and *OPC? answers once its last point is written.
+
+#include "generator/generator.h"
+#include "protocol/report_codec.h"
+#include "scpi/server/generator_instrument.h"
+#include "scpi/server/scpi_server.h"
+#include "sim/simulated_bus.h"
+#include "sim/simulated_generator.h"
+#include "socket_client.h"
+#include "support/wire_log.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+using scpi_test::Client;
+
+namespace {
+
+dds::protocol::Report output(std::int64_t millihertz, std::int32_t microwatts) {
+    return dds::protocol::encodeCommand(dds::protocol::CMD_OUTPUT, millihertz, microwatts);
+}
+
+// The server on a generator core that has taken the simulated generator, and a client.
+struct ServerOnTheGenerator : testing::Test {
+    std::shared_ptr<dds::sim::SimulatedBus> bus = dds::sim::SimulatedBus::create();
+    std::shared_ptr<dds::sim::SimulatedGenerator> device = bus->plugGenerator();
+    dds::generator::Generator core{bus->makeBackend()};
+    dds::scpi::GeneratorInstrument instrument{core};
+    dds::scpi::ScpiServer server{instrument, "test"};
+    std::unique_ptr<Client> client;
+
+    void SetUp() override {
+        core.takeNow();
+        ASSERT_TRUE(core.isConnected());
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        client = std::make_unique<Client>(server.port());
+        ASSERT_TRUE(client->connected());
+    }
+};
+
+TEST_F(ServerOnTheGenerator, OpcAnswersOnceASingleListSweepHasSentItsPoints) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(client->ask("FREQ:MODE LIST;:LIST:FREQ 1MHZ,2MHZ;:LIST:POW 0,-10;:LIST:DWEL 10MS;"
+                          ":INIT:CONT OFF;:INIT;*OPC?"),
+              "1");
+    // The second point goes out a dwell after the first, and both were written by then.
+    EXPECT_GE(clock.elapsed(), 10);
+    EXPECT_EQ(dds::test::hexLines(dds::test::commands(*device)),
+              dds::test::hexLines({output(1'000'000'000, 1000), output(2'000'000'000, 100)}));
+    EXPECT_EQ(client->ask("SWE:STAT?;:SYST:ERR?"), "0;0,\"No error\"");
+}
+
+// The window's Start puts a sweep that runs until stopped in place of the client's counted
+// one, without a stop: the client's *OPC? has nothing left to wait for.
+TEST_F(ServerOnTheGenerator, OpcAnswersWhenASweepUntilStoppedTakesTheCountedOnesPlace) {
+    client->write("FREQ:STAR 1MHZ;STOP 3MHZ;:SWE:DWEL 10MS;COUN 1000;:INIT;*OPC?\n");
+    ASSERT_TRUE(scpi_test::waitFor([&] { return core.sweep().isActive(); }));
+    EXPECT_EQ(client->readLine(100), "(none)");
+    core.sweep().start(dds::control::SweepInputs{});
+    EXPECT_EQ(client->readLine(), "1");
+    core.sweep().stop();
+}
+
+} // namespace
