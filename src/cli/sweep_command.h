@@ -1,36 +1,62 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/sweep_list_csv.h"
 #include "control/sweep_page.h"
+#include "control/sweep_plan.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dds::cli {
 
-// `sweep START STEP STOP --interval MS --power DBM [--for SECONDS | --count N]`: the Sweep
-// page's points, with the page's wrap, exclusive stop and rhythm.
+// `sweep`, in one of four forms:
+//   START STEP STOP                  the Sweep page's points, with its wrap, exclusive stop and
+//                                    rhythm (MHz)
+//   START STOP --points N [--log]    N points from START to STOP, both included
+//   --level START STOP STEP --freq F the power from START to STOP dBm by STEP dB at F
+//   --list FILE                      the rows of a CSV file (sweep_list_csv.h)
+// with --interval MS, --power DBM, [--triangle] [--down] [--once | --runs N],
+// [--for SECONDS | --count N].
 struct SweepRequest {
-    control::SweepInputs inputs;                       // the five fields as accepted
-    int interval = 0;                                  // ms
+    // The page's own sweep, when no option asks for more: sent as the Sweep page's Start does.
+    control::SweepInputs inputs; // the five fields as accepted
+    int interval = 0;            // ms
+    // Any other sweep, every point worked out and checked: sent by the engine's startPlan.
+    std::optional<control::SweepPlan> plan;
     std::optional<std::chrono::milliseconds> duration; // --for
     std::optional<long long> count;                    // --count: points sent, the first included
 };
 
+// Every member has an initializer, so that a call may name only what it gives.
 struct SweepArguments {
-    std::string start;
-    std::string step;
-    std::string stop;
-    std::optional<std::string> interval;
-    std::optional<std::string> power;
-    std::optional<std::string> duration;
-    std::optional<std::string> count;
+    std::vector<std::string> positional{};
+    std::optional<std::string> interval = std::nullopt;
+    std::optional<std::string> power = std::nullopt;
+    std::optional<std::string> duration = std::nullopt;
+    std::optional<std::string> count = std::nullopt;
+    std::optional<std::string> points = std::nullopt;
+    bool log = false;
+    bool level = false;
+    std::optional<std::string> frequency = std::nullopt; // --freq
+    std::optional<std::string> list = std::nullopt;      // the file's name
+    bool triangle = false;
+    bool down = false;
+    bool once = false;
+    std::optional<std::string> runs = std::nullopt;
 };
 
-// Checks every value the way the page's Start does, refusing (BadInput) what it would replace
-// by its fallback. Frequencies in MHz, the interval in whole ms, the power in dBm, the
-// duration in seconds; --interval and --power must be given.
-SweepRequest parseSweep(const SweepArguments &arguments);
+using SweepListReader = std::function<SweepList(const std::string &file)>;
+
+// Checks every value, refusing (BadInput, one line) what the page's Start would replace by
+// its fallback, and every point of the sweep (control::planSweep) before anything is sent.
+// Step-sweep frequencies in MHz; --points and --freq frequencies in MHz or with Hz, kHz or
+// MHz; the interval in whole ms, powers in dBm, the duration in seconds. The list is read
+// with readList.
+SweepRequest parseSweep(const SweepArguments &arguments,
+                        const SweepListReader &readList = readSweepListFile);
 
 } // namespace dds::cli

@@ -155,11 +155,13 @@ std::string planLevel(const LevelSweep &sweep, int dwell, Building &built) {
     const double span = std::fabs(sweep.stopDbm - sweep.startDbm);
     const double sign = sweep.stopDbm < sweep.startDbm ? -1 : 1;
     // A step that lands on the stop within rounding includes it.
-    const auto steps = static_cast<long long>(std::floor(span / sweep.stepDbm + 1e-9));
-    if (steps + 1 > static_cast<long long>(MaxSweepPoints)) {
+    const double wholeSteps = std::floor(span / sweep.stepDbm + 1e-9);
+    // Compared before the cast: a span of 1e300 dB (or NaN) has no long long.
+    if (!(wholeSteps + 1 <= static_cast<double>(MaxSweepPoints))) {
         built.refused = refusal(0, "more than " + std::to_string(MaxSweepPoints) + " points");
         return {};
     }
+    const auto steps = static_cast<long long>(wholeSteps);
     for (long long k = 0; k <= steps; ++k) {
         const double dbm = sweep.startDbm + sign * static_cast<double>(k) * sweep.stepDbm;
         if (!built.add(sweep.hertz, dbm, microwattsOf(dbm), dwell))

@@ -4,7 +4,7 @@
 #include "device/wire_log.h"
 #include "generator/realtime_priority.h"
 
-#include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dds::generator {
 
@@ -41,6 +42,11 @@ SweepEngine::SweepEngine(SweepPacing pacing, std::shared_ptr<device::WireLog> wi
     // steady_clock is CLOCK_MONOTONIC, so its time points are the timer's absolute deadlines.
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    // The pacing thread's news reaches the main thread through a queue and an eventfd, which
+    // ThreadSanitizer can follow (Qt's own event queue it cannot).
+    notifyFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    notifier_ = std::make_unique<QSocketNotifier>(notifyFd_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &SweepEngine::onNotified);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -54,7 +60,8 @@ SweepEngine::~SweepEngine() {
         wakeThread();
         thread_.join();
     }
-    for (const int fd : {timerFd_, wakeFd_}) {
+    notifier_.reset();
+    for (const int fd : {timerFd_, wakeFd_, notifyFd_}) {
         if (fd >= 0)
             ::close(fd);
     }
@@ -257,6 +264,36 @@ void SweepEngine::boostWriter() {
         wireLog_->note("writer thread priority: " + outcome.describe());
 }
 
+void SweepEngine::tellMainThread(const PacedNote &note) {
+    {
+        std::lock_guard lock(notesMutex_);
+        // A main thread that lags keeps the newest points and every end.
+        if (notes_.size() >= MaxNotes && !notes_.front().last)
+            notes_.pop_front();
+        notes_.push_back(note);
+    }
+    ::eventfd_write(notifyFd_, 1);
+}
+
+void SweepEngine::onNotified() {
+    eventfd_t count = 0;
+    ::eventfd_read(notifyFd_, &count);
+    std::deque<PacedNote> notes;
+    QString priority;
+    {
+        std::lock_guard lock(notesMutex_);
+        notes.swap(notes_);
+        priority = std::exchange(priorityToTell_, QString());
+    }
+    if (!priority.isEmpty())
+        Q_EMIT priorityKnown(priority);
+    for (const PacedNote &note : notes) {
+        Q_EMIT pointSent(note.megahertz, note.count);
+        if (note.last)
+            Q_EMIT stopped();
+    }
+}
+
 void SweepEngine::run() {
     const PriorityOutcome outcome = raiseToRealtime(currentThreadId());
     const QString described = QString::fromStdString(outcome.describe());
@@ -266,8 +303,11 @@ void SweepEngine::run() {
     }
     if (wireLog_)
         wireLog_->note("sweep thread priority: " + outcome.describe());
-    QMetaObject::invokeMethod(
-        this, [this, described] { Q_EMIT priorityKnown(described); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(notesMutex_);
+        priorityToTell_ = described;
+    }
+    ::eventfd_write(notifyFd_, 1);
 
     pollfd fds[2] = {{timerFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     for (;;) {
@@ -305,11 +345,10 @@ void SweepEngine::run() {
                 spec.it_value = toTimespec(nextDeadline_);
             ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
         }
+        // Told on the main thread, whatever the receivers' connections: a receiver connected
+        // without a context object would otherwise run here.
         if (sent)
-            Q_EMIT pointSent(frequency, points);
-        // Queued for main-thread receivers as pointSent is, so it comes after it.
-        if (last)
-            Q_EMIT stopped();
+            tellMainThread({frequency, points, last});
         boostWriter();
     }
 }

@@ -10,11 +10,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+class QSocketNotifier;
 
 namespace dds::device {
 class WireLog;
@@ -91,12 +94,22 @@ Q_SIGNALS:
     void planStarted(const QString &kind);
     // The sweep ended: stopped, or a sweep with an end sent its last point.
     void stopped();
-    // After a point was handed to the writer queue (queued from the pacing thread).
+    // After a point was handed to the writer queue; always on the main thread.
     void pointSent(double megahertz, qint64 count);
     void priorityKnown(const QString &priority);
 
 private:
     using Clock = std::chrono::steady_clock;
+    // What the pacing thread tells the main thread: a point sent, and whether it ended the
+    // sweep.
+    struct PacedNote {
+        double megahertz;
+        std::int64_t count;
+        bool last;
+    };
+    static constexpr std::size_t MaxNotes = 1024;
+    void tellMainThread(const PacedNote &note);
+    void onNotified();
     void run();
     // With mutex_ held: the next point by the page's rule. Both return whether the point
     // sent was the last the point limit allows.
@@ -125,6 +138,12 @@ private:
     std::int64_t pointLimit_ = 0;
     QString priority_;
     int boostedWriter_ = 0;
+
+    std::mutex notesMutex_;
+    std::deque<PacedNote> notes_;
+    QString priorityToTell_;
+    int notifyFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
 
     int timerFd_ = -1;
     int wakeFd_ = -1;

@@ -52,7 +52,7 @@ TEST(PageCases, ManualSettings) {
 
 dds::cli::SweepRequest sweepFrom(const dds::control::SweepInputs &in, std::size_t points) {
     return dds::cli::parseSweep(
-        {in.start, in.step, in.stop, in.time, in.power, std::nullopt, std::to_string(points)});
+        {{in.start, in.step, in.stop}, in.time, in.power, std::nullopt, std::to_string(points)});
 }
 
 bool sameTexts(const dds::control::SweepInputs &a, const dds::control::SweepInputs &b) {

@@ -465,6 +465,112 @@ TEST(DdsCtlProcess, CorrectionFromCsv) {
     EXPECT_EQ(sent(fromStdin), expected(reports));
 }
 
+QString writeFile(const DdsCtl &ctl, const QString &name, const QByteArray &content) {
+    QFile file(ctl.path(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+}
+
+// Milliseconds between the output reports written, from the wire log's times.
+QList<int> gapsBetweenPoints(const QString &log) {
+    QFile file(log);
+    QList<int> times;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (line.section(' ', 1).startsWith("> 00 20"))
+                times << line.section(' ', 0, 0).toInt();
+        }
+    }
+    QList<int> gaps;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        gaps << times[i] - times[i - 1];
+    return gaps;
+}
+
+// A list sweep with an end stops by itself once its last point is written: every row once,
+// in order, each after the dwell of the one before; nothing on stdout, which is no terminal.
+TEST(DdsCtlProcess, ListSweepRunsItsRows) {
+    DdsCtl ctl;
+    const QString list = writeFile(ctl, "list.csv",
+                                   "frequency_Hz,power_dBm,dwell_ms\n"
+                                   "12500000,5,150\n"
+                                   "100000000.5,0\n"
+                                   "1000000,-25,20\n");
+    const Reports rows{output(12'500'000'000, 3162), output(100'000'000'500, 1000),
+                       output(1 * MHz, 3)};
+
+    const QString log = ctl.path("list.log");
+    const auto once = ctl.start({"sweep", "--list", list, "--once", "--interval", "30"}, log);
+    const Outcome run = ctl.finish(*once, log);
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(sent(run), expected(rows));
+    const QList<int> gaps = gapsBetweenPoints(log);
+    ASSERT_EQ(gaps.size(), 2);
+    // Times of writing: a point written late shortens the gap after it, so margins.
+    EXPECT_GE(gaps[0], 100); // the row's own 150 ms, not --interval
+    EXPECT_GE(gaps[1], 20);  // --interval's 30 ms
+
+    // Up and back down, twice, ending where it began.
+    const Outcome triangle =
+        ctl.run({"sweep", "--list", list, "--interval", "20", "--triangle", "--runs", "2"});
+    EXPECT_EQ(triangle.exitCode, ExitOk) << triangle.err.toStdString();
+    EXPECT_EQ(sent(triangle), expected({rows[0], rows[1], rows[2], rows[1], rows[0], rows[1],
+                                        rows[2], rows[1], rows[0]}));
+}
+
+// A sweep refused for any of its points sends nothing: one line naming the row or point,
+// exit code 2.
+TEST(DdsCtlProcess, RefusedSweepSendsNothing) {
+    DdsCtl ctl;
+    QByteArray tooMany = "frequency_Hz,power_dBm\n";
+    for (int row = 0; row < 10'001; ++row)
+        tooMany += "1000000,0,10\n";
+    QFile huge(ctl.path("huge.csv"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64{1} << 30)); // sparse: no disk space used
+    huge.close();
+
+    const std::pair<QByteArray, QString> files[] = {
+        {"1000000,0,10\n2000000\n",
+         "line 2: expected 2 or 3 columns (frequency_Hz,power_dBm[,dwell_ms]), got 1"},
+        {"frequency_Hz,power_dBm\n1000000,zero\n", "line 2: power 'zero' is not a number (dBm)"},
+        {"1000000,0\n# next\n250000000,0\n",
+         "line 3: frequency '250000000' not in 1000000 to 200000000 Hz"},
+        {"", ": no points (rows of frequency_Hz,power_dBm[,dwell_ms])"},
+        {tooMany, "line 10002: more than 10000 points"},
+    };
+    int n = 0;
+    for (const auto &[content, message] : files) {
+        const QString file = writeFile(ctl, QStringLiteral("bad%1.csv").arg(++n), content);
+        SCOPED_TRACE(message.toStdString());
+        const Outcome run = ctl.run({"sweep", "--list", file, "--interval", "10", "--once"});
+        EXPECT_EQ(run.exitCode, ExitBadInput);
+        const QString where = message.startsWith(':') ? file : file + " ";
+        EXPECT_EQ(run.err, "dds-ctl: sweep: " + where + message + "\n");
+        EXPECT_EQ(run.wire, QStringList());
+    }
+
+    const Refusal others[] = {
+        {{"sweep", "--list", huge.fileName(), "--interval", "10"},
+         "dds-ctl: sweep: " + huge.fileName() +
+             " is larger than 1048576 bytes, more than a list of 10000 points needs\n"},
+        {{"sweep", "1", "250", "--points", "3", "--interval", "10", "--power", "0"},
+         "dds-ctl: sweep: point 3: frequency 250 MHz not in 1 to 200 MHz\n"},
+        {{"sweep", "--level", "-30", "0", "1", "--freq", "100MHz", "--interval", "10"},
+         "dds-ctl: sweep: point 1: power -30 dBm not in -25 to 10 dBm\n"},
+    };
+    for (const Refusal &c : others) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome run = ctl.run(c.arguments);
+        EXPECT_EQ(run.exitCode, ExitBadInput);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.wire, QStringList());
+    }
+}
+
 TEST(DdsCtlProcess, HelpAndVersion) {
     DdsCtl ctl;
     const Outcome help = ctl.run({"--help"});

@@ -64,7 +64,7 @@ TEST(SetRequest, LeftOutSettingsComeFromTheStatus) {
 
 TEST(SweepRequest, UnitsDurationAndCount) {
     const auto request =
-        dds::cli::parseSweep({"1MHz", "0.5 MHz", "3mhz", "100ms", "-10dBm", "2.5s", nullopt});
+        dds::cli::parseSweep({{"1MHz", "0.5 MHz", "3mhz"}, "100ms", "-10dBm", "2.5s", nullopt});
     EXPECT_EQ(request.inputs.start, "1");
     EXPECT_EQ(request.inputs.step, "0.5");
     EXPECT_EQ(request.inputs.stop, "3");
@@ -74,7 +74,7 @@ TEST(SweepRequest, UnitsDurationAndCount) {
     EXPECT_EQ(request.duration, std::chrono::milliseconds(2500));
     EXPECT_FALSE(request.count);
 
-    const auto counted = dds::cli::parseSweep({"1", "1", "150", "10", "0", nullopt, "7"});
+    const auto counted = dds::cli::parseSweep({{"1", "1", "150"}, "10", "0", nullopt, "7"});
     EXPECT_EQ(counted.count, 7);
     EXPECT_FALSE(counted.duration);
 }
@@ -165,77 +165,77 @@ TEST(SweepRequest, Refusals) {
     expectRefusals({
         {"no interval",
          [] {
-             sweep({"1", "1", "150", nullopt, "0", nullopt, nullopt});
+             sweep({{"1", "1", "150"}, nullopt, "0", nullopt, nullopt});
          },
          "--interval is required (allowed: 10 to 60000 ms)"},
         {"no power",
          [] {
-             sweep({"1", "1", "150", "100", nullopt, nullopt, nullopt});
+             sweep({{"1", "1", "150"}, "100", nullopt, nullopt, nullopt});
          },
          "--power is required (allowed: -25 to 10 dBm)"},
         {"interval below",
          [] {
-             sweep({"1", "1", "150", "5", "0", nullopt, nullopt});
+             sweep({{"1", "1", "150"}, "5", "0", nullopt, nullopt});
          },
          "--interval '5' is out of range (allowed: 10 to 60000 ms)"},
         {"interval not whole",
          [] {
-             sweep({"1", "1", "150", "1000.5", "0", nullopt, nullopt});
+             sweep({{"1", "1", "150"}, "1000.5", "0", nullopt, nullopt});
          },
          "--interval '1000.5' is not a whole number (allowed: 10 to 60000 ms)"},
         {"interval in seconds",
          [] {
-             sweep({"1", "1", "150", "1s", "0", nullopt, nullopt});
+             sweep({{"1", "1", "150"}, "1s", "0", nullopt, nullopt});
          },
          "--interval '1s' has a wrong unit (allowed: 10 to 60000 ms)"},
         {"power",
          [] {
-             sweep({"1", "1", "150", "100", "12", nullopt, nullopt});
+             sweep({{"1", "1", "150"}, "100", "12", nullopt, nullopt});
          },
          "--power '12' is out of range (allowed: -25 to 10 dBm)"},
         {"start in kHz",
          [] {
-             sweep({"1000kHz", "1", "150", "100", "0", nullopt, nullopt});
+             sweep({{"1000kHz", "1", "150"}, "100", "0", nullopt, nullopt});
          },
          "start '1000kHz' has a wrong unit (allowed: 1 to 200 MHz)"},
         {"step too small",
          [] {
-             sweep({"1", "0.00000001", "150", "100", "0", nullopt, nullopt});
+             sweep({{"1", "0.00000001", "150"}, "100", "0", nullopt, nullopt});
          },
          "step '0.00000001' is out of range (allowed: 0.0000001 to 200 MHz)"},
         {"stop above",
          [] {
-             sweep({"1", "1", "250", "100", "0", nullopt, nullopt});
+             sweep({{"1", "1", "250"}, "100", "0", nullopt, nullopt});
          },
          "stop '250' is out of range (allowed: 1 to 200 MHz)"},
         {"first bad value in the page's order",
          [] {
-             sweep({"0", "1", "250", "5", "0", nullopt, nullopt});
+             sweep({{"0", "1", "250"}, "5", "0", nullopt, nullopt});
          },
          "--interval '5' is out of range (allowed: 10 to 60000 ms)"},
         {"zero duration",
          [] {
-             sweep({"1", "1", "150", "100", "0", "0", nullopt});
+             sweep({{"1", "1", "150"}, "100", "0", "0", nullopt});
          },
          "--for '0' is out of range (allowed: 0.001 to 2000000 s)"},
         {"duration in ms",
          [] {
-             sweep({"1", "1", "150", "100", "0", "10ms", nullopt});
+             sweep({{"1", "1", "150"}, "100", "0", "10ms", nullopt});
          },
          "--for '10ms' has a wrong unit (allowed: 0.001 to 2000000 s)"},
         {"no points",
          [] {
-             sweep({"1", "1", "150", "100", "0", nullopt, "0"});
+             sweep({{"1", "1", "150"}, "100", "0", nullopt, "0"});
          },
          "--count '0' is out of range (allowed: 1 to 2000000000 points)"},
         {"half a point",
          [] {
-             sweep({"1", "1", "150", "100", "0", nullopt, "1.5"});
+             sweep({{"1", "1", "150"}, "100", "0", nullopt, "1.5"});
          },
          "--count '1.5' is not a whole number (allowed: 1 to 2000000000 points)"},
         {"both ends",
          [] {
-             sweep({"1", "1", "150", "100", "0", "1", "3"});
+             sweep({{"1", "1", "150"}, "100", "0", "1", "3"});
          },
          "--for and --count cannot be given together"},
     });

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "control/correction_page.h"
+#include "control/manual_page.h"
+#include "control/page_fields.h"
+#include "control/presets_page.h"
+#include "control/refusal.h"
+#include "control/sweep_page.h"
+#include "control/sweep_plan.h"
+#include "fuzz_check.h"
+#include "setup/correction_csv.h"
+#include "setup/setup_reader.h"
+#include "setup/setup_writer.h"
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using namespace dds;
+using dds::fuzz::check;
+
+namespace {
+
+bool taken(const control::FieldResult &field) {
+    return !field.replaced;
+}
+
+void checkMessage(const std::string &error) {
+    check(!error.empty() && error.find('\n') == std::string::npos, "an error is not one line");
+}
+
+// A setup the reader gives is one every page takes as it stands, and one the writer gives
+// back byte for byte.
+void checkRead(const setup::Setup &read) {
+    if (read.manual) {
+        const auto manual = control::manualSet(*read.manual);
+        check(taken(manual.frequency) && taken(manual.power) && !manual.error && !manual.refused,
+              "manual inputs the page would not take");
+    }
+    if (read.sweep) {
+        const auto start = control::sweepStart(read.sweep->fields);
+        check(start.point && !start.error && !start.refused, "sweep inputs the page refuses");
+        const auto definition = setup::sweepDefinition(*read.sweep);
+        check(definition.has_value() == read.sweep->plan.has_value(), "a plan that does not read");
+        if (definition)
+            check(control::planSweep(*definition).plan.has_value(), "a plan the engine refuses");
+    }
+    if (read.presets) {
+        const auto presets = control::presetsSet(*read.presets);
+        check(!presets.error && !presets.refused, "presets the page would not take");
+    }
+    if (read.correction) {
+        const auto correction = control::correctionSet(*read.correction);
+        check(!correction.error && !correction.refused, "correction values the page refuses");
+    }
+    if (read.pll) {
+        check(read.pll->multiplierItem >= 0 &&
+                  read.pll->multiplierItem < control::MultiplierItemCount &&
+                  read.pll->pumpItem >= 0 && read.pll->pumpItem < control::PumpItemCount &&
+                  (read.pll->sampleClockItem == 0 || read.pll->sampleClockItem == 1),
+              "a PLL item outside its list");
+    }
+    check(!setup::checkSetup(read), "a setup read that would not be saved");
+
+    const std::string written = setup::writeSetup(read);
+    const setup::SetupResult again = setup::readSetup(written);
+    check(again.setup.has_value(), "a setup written that does not read back");
+    check(setup::writeSetup(*again.setup) == written, "a setup that changes on its way back");
+}
+
+void checkCorrectionCsv(std::string_view input) {
+    const setup::CorrectionCsvResult read = setup::readCorrectionCsv(input);
+    if (!read.values) {
+        checkMessage(read.error);
+        return;
+    }
+    control::CorrectionInputs inputs;
+    inputs.values = *read.values;
+    const auto result = control::correctionSet(inputs);
+    check(!result.error && !result.refused, "a table the page refuses");
+    const setup::CorrectionCsvResult again =
+        setup::readCorrectionCsv(setup::writeCorrectionCsv(inputs));
+    check(again.values == read.values, "a table that changes on its way back");
+}
+
+void exercise(std::string_view input) {
+    const setup::SetupResult read = setup::readSetup(input);
+    check(read.setup.has_value() == read.error.empty(), "both a setup and an error, or neither");
+    if (read.setup)
+        checkRead(*read.setup);
+    else
+        checkMessage(read.error);
+    checkCorrectionCsv(input);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    dds::fuzz::requireCommaLocale();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    std::setlocale(LC_ALL, "C");
+    exercise(input);
+    std::setlocale(LC_ALL, dds::fuzz::CommaLocale);
+    exercise(input);
+    std::setlocale(LC_ALL, "C");
+    return 0;
+}

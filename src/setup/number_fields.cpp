@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "setup/number_fields.h"
+
+#include "entry/number_text.h"
+#include "setup/format_words.h"
+
+namespace dds::setup {
+
+namespace {
+
+constexpr char FileSeparator = '.';
+
+std::string_view reasonText(control::RefusalReason why) {
+    switch (why) {
+    case control::RefusalReason::NotANumber:
+        return "is not a number";
+    case control::RefusalReason::NotAWholeNumber:
+        return "is not a whole number";
+    case control::RefusalReason::OutOfRange:
+        break;
+    }
+    return "is out of range";
+}
+
+} // namespace
+
+bool isFileNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    bool separator = false;
+    for (const char c : text) {
+        if (c == FileSeparator && !separator)
+            separator = true;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::string swapSeparator(std::string_view text) {
+    const char local = entry::currentDecimalSeparator();
+    std::string swapped(text);
+    if (local == FileSeparator)
+        return swapped;
+    for (char &c : swapped) {
+        if (c == FileSeparator)
+            c = local;
+        else if (c == local)
+            c = FileSeparator;
+    }
+    return swapped;
+}
+
+std::optional<std::string> numberError(const NumberField &field, const std::string &text,
+                                       TextForm form) {
+    std::optional<control::RefusalReason> why;
+    if (form == TextForm::File && !isFileNumber(text)) {
+        why = control::RefusalReason::NotANumber;
+    } else {
+        const std::string page = form == TextForm::File ? swapSeparator(text) : text;
+        if (const std::optional<control::Refusal> refused = control::refusalOf(page, field.spec)) {
+            if (!(field.rangeByPlan && refused->why == control::RefusalReason::OutOfRange))
+                why = refused->why;
+        }
+    }
+    if (!why)
+        return std::nullopt;
+    return "setup: " + field.name + " " + quoted(text) + field.afterText + " " +
+           std::string(reasonText(*why)) + " (allowed: " + control::rangeText(field.spec.range) +
+           " " + std::string(field.spec.unit) + ")";
+}
+
+} // namespace dds::setup
