@@ -21,6 +21,15 @@ import sys
 import time
 
 INTERVAL_MS = 10
+# How each kind of sweep is started over SCPI; the list and log sweeps run once through their
+# points again and again (until stopped), as the step sweep does.
+LIST_POINTS = ",".join(f"{mhz}MHZ" for mhz in range(1, 150))
+LIST_POWERS = ",".join("0" for _ in range(1, 150))
+STARTS = {
+    "step": f"FREQ:STAR 1MHZ;STOP 150MHZ;:SWE:STEP 1MHZ;DWEL {INTERVAL_MS}MS;:SWE:POW 0;:INIT",
+    "log": f"FREQ:STAR 1MHZ;STOP 200MHZ;:SWE:POIN 200;SPAC LOG;DWEL {INTERVAL_MS}MS;:INIT",
+    "list": f"FREQ:MODE LIST;:LIST:FREQ {LIST_POINTS};:LIST:POW {LIST_POWERS};:LIST:DWEL {INTERVAL_MS}MS;:INIT",
+}
 GOAL = {"points_per_s": 99.5, "p99_ms": 11.0, "worst_ms": 13.0}
 
 
@@ -78,8 +87,8 @@ def percentile(values, fraction):
 NOBODY = 65534
 
 
-def run(label, argv, work, seconds, load, unprivileged=False):
-    kind = ("loaded" if load else "idle") + ("-normal" if unprivileged else "")
+def run(label, argv, work, seconds, load, unprivileged=False, sweep="step"):
+    kind = sweep + "-" + ("loaded" if load else "idle") + ("-normal" if unprivileged else "")
     log_path = os.path.join(work, f"sweep-{label}-{kind}.log")
     if os.path.exists(log_path):
         os.remove(log_path)
@@ -95,8 +104,7 @@ def run(label, argv, work, seconds, load, unprivileged=False):
     busy = busy_processes(2 if load else 0)
     try:
         time.sleep(1.0)  # the first status report
-        answer = ask(port, f"FREQ:STAR 1MHZ;STOP 150MHZ;:SWE:STEP 1MHZ;DWEL {INTERVAL_MS}MS;"
-                     ":SWE:POW 0;:INIT;:SWE:STAT?")
+        answer = ask(port, STARTS[sweep] + ";:SWE:STAT?")
         if answer != "1":
             raise RuntimeError(f"{label}: the sweep did not start ({answer})")
         time.sleep(seconds)
@@ -123,7 +131,8 @@ def run(label, argv, work, seconds, load, unprivileged=False):
     met = (result["points_per_s"] >= GOAL["points_per_s"] and
            result["p99_ms"] <= GOAL["p99_ms"] and result["worst_ms"] <= GOAL["worst_ms"])
     verdict = "(no goal)" if unprivileged else ("met" if met else "MISSED")
-    print(f"  {label:6} {'2 busy' if load else 'idle':6}  {result['points_per_s']:7.2f} points/s"
+    print(f"  {sweep:4} {label:6} {'2 busy' if load else 'idle':6}"
+          f"  {result['points_per_s']:7.2f} points/s"
           f"  p50 {result['p50_ms']:3d} ms  p99 {result['p99_ms']:3d} ms"
           f"  worst {result['worst_ms']:3d} ms  {verdict}  ({priority})")
     return met or unprivileged
@@ -147,6 +156,9 @@ def main():
     for load in (False, True):
         for label, argv in programs.items():
             ok &= run(label, argv, work, seconds, load)
+    for sweep in ("log", "list"):
+        for label, argv in programs.items():
+            ok &= run(label, argv, work, seconds, True, sweep=sweep)
     if os.geteuid() == 0:
         normal = os.path.join(work, "unprivileged")
         os.makedirs(normal, exist_ok=True)

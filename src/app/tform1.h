@@ -6,16 +6,21 @@
 #include "device/hid_controller.h"
 #include "generator/generator.h"
 #include "protocol/report.h"
+#include "setup/setup.h"
 #include "ui_tform1.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QTimer;
 class QGroupBox;
 class QLabel;
@@ -74,6 +79,20 @@ public:
     // Selected item of a radio group (a group box of radio buttons), -1 when none.
     static int itemIndex(const QGroupBox *radioGroup);
 
+    // Setups (tform1_setup.cpp): Ctrl+S saves every page's fields, Ctrl+O (or a file dropped
+    // on the window) fills the fields of the pages in a file and sends nothing; on the Power
+    // correction page a dropped CSV fills the table and Ctrl+Shift+S writes it. Failures go
+    // to the error box and change nothing.
+    void saveSetupFile(const QString &path);
+    void openSetupFile(const QString &path);
+    void openCorrectionCsvFile(const QString &path);
+    void saveCorrectionCsvFile(const QString &path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+public:
 private:
     void bindEvents();
     // Hands a page's result to the generator (the page's rule about the sweep and the poll,
@@ -92,6 +111,19 @@ private:
     void writeSweepFields(const dds::control::SweepFields &fields);
     void showSweepFields(const dds::control::SweepInputs &fields);
     void showSweepKind(const QString &kind);
+
+    // Setups (tform1_setup.cpp).
+    void bindSetupEvents();
+    void saveSetupAs();
+    void openSetup();
+    void saveCorrectionCsvAs();
+    dds::setup::Setup currentSetup();
+    // Each page's inputs as its fields hold them.
+    dds::control::ManualInputs manualInputs() const;
+    dds::control::PresetsInputs presetsInputs();
+    dds::control::CorrectionInputs correctionInputs();
+    std::array<std::pair<QLineEdit *, QLineEdit *>, dds::protocol::PresetCount> presetFields();
+    std::array<QLineEdit *, dds::control::CorrectionFieldCount> correctionFields();
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();

@@ -7,16 +7,18 @@
 
 using namespace dds;
 
-void TForm1::Button_man_setClick() {
-
+control::ManualInputs TForm1::manualInputs() const {
     control::ManualInputs inputs;
     inputs.frequency = fieldText(Edit_man_freq);
     inputs.unitItem = ComboBox_man_unit->currentIndex();
     inputs.power = fieldText(Edit_man_power);
     inputs.clockSourceItem = itemIndex(RadioGroup_clk_src);
     inputs.controlItem = itemIndex(RadioGroup_control);
-    const auto result = control::manualSet(inputs);
+    return inputs;
+}
 
+void TForm1::Button_man_setClick() {
+    const auto result = control::manualSet(manualInputs());
     writeBack(Edit_man_freq, result.frequency);
     if (result.sweepStartEnabled)
         generator_->setSweepStartAllowed(*result.sweepStartEnabled);

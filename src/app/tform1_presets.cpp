@@ -3,24 +3,19 @@
 #include "app/tform1.h"
 #include "control/presets_page.h"
 
-#include <array>
-#include <utility>
-
 using namespace dds;
 
-void TForm1::Button_presets_setClick() {
-
-    const std::array<std::pair<QLineEdit *, QLineEdit *>, protocol::PresetCount> fields = {{
-        {Edit_presets_1_freq, Edit_presets_1_power},
-        {Edit_presets_2_freq, Edit_presets_2_power},
-        {Edit_presets_3_freq, Edit_presets_3_power},
-        {Edit_presets_4_freq, Edit_presets_4_power},
-    }};
+control::PresetsInputs TForm1::presetsInputs() {
     control::PresetsInputs inputs;
+    const auto fields = presetFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         inputs.presets[i] = {fieldText(fields[i].first), fieldText(fields[i].second)};
-    const auto result = control::presetsSet(inputs);
+    return inputs;
+}
 
+void TForm1::Button_presets_setClick() {
+    const auto fields = presetFields();
+    const auto result = control::presetsSet(presetsInputs());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         writeBack(fields[i].first, result.presets[i].frequency);
         writeBack(fields[i].second, result.presets[i].power);

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// Setups in the window: saved from every page's fields, opened into them without sending
+// anything, refused whole; the correction table as CSV.
+
+#include "support/window_fixture.h"
+#include "support/wire_text.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+
+using namespace dds::test;
+
+namespace {
+
+void writeFile(const QString &path, const std::string &text) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+// Every field a setup holds, as the window shows it.
+QStringList fields(TForm1 &form) {
+    QStringList texts;
+    for (QLineEdit *edit : form.findChildren<QLineEdit *>())
+        if (edit->objectName().startsWith("Edit_"))
+            texts << edit->objectName() + "=" + edit->text();
+    texts << "unit=" + QString::number(form.ComboBox_man_unit->currentIndex())
+          << "clock=" + QString::number(TForm1::itemIndex(form.RadioGroup_clk_src))
+          << "control=" + QString::number(TForm1::itemIndex(form.RadioGroup_control))
+          << "corr=" + QString::number(form.CheckBox_corr->isChecked())
+          << "mult=" + QString::number(form.ComboBox_mult->currentIndex())
+          << "pump=" + QString::number(form.ComboBox_pump_curr->currentIndex())
+          << "fs=" + QString::number(TForm1::itemIndex(form.RadioGroup_PLL));
+    texts.sort();
+    return texts;
+}
+
+// Fields away from the window's initial contents, on every page.
+void changeEveryPage(TForm1 &form) {
+    form.Edit_man_freq->setText("12500.5");
+    form.ComboBox_man_unit->setCurrentIndex(1);
+    form.Edit_man_power->setText("-3.5");
+    form.RadioGroup_clk_src->findChildren<QRadioButton *>().last()->setChecked(true);
+    form.Edit_sweep_time->setText("250");
+    form.Edit_sweep_stop->setText("100");
+    form.Edit_presets_3_freq->setText("33.3");
+    form.Edit_presets_4_power->setText("-25");
+    form.Edit_corr_050->setText("1234");
+    form.CheckBox_corr->setChecked(false);
+    form.ComboBox_mult->setCurrentIndex(0);
+    form.ComboBox_pump_curr->setCurrentIndex(0);
+    form.RadioGroup_PLL->findChildren<QRadioButton *>().last()->setChecked(true);
+}
+
+} // namespace
+
+class WindowSetupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void savedAndOpenedIntoAnotherWindowWithoutSending();
+    void aRefusedFileChangesNothing_data();
+    void aRefusedFileChangesNothing();
+    void theCorrectionTableAsCsv();
+
+private:
+    QTemporaryDir dir;
+};
+
+void WindowSetupTest::savedAndOpenedIntoAnotherWindowWithoutSending() {
+    const QString path = dir.filePath("bench.json");
+    QStringList saved;
+    {
+        WindowFixture f;
+        QVERIFY(f.waitConnected());
+        changeEveryPage(*f.form);
+        f.form->saveSetupFile(path);
+        saved = fields(*f.form);
+    }
+    WindowFixture f;
+    QVERIFY(f.waitConnected());
+    QVERIFY(fields(*f.form) != saved);
+    // Dropped on the window, as a user would.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.form.get(), &drop);
+    QCOMPARE(f.errors.messages, QStringList());
+    QCOMPARE(fields(*f.form), saved);
+    QVERIFY(f.errors.messages.isEmpty());
+    // Opening sends nothing: the user presses each page's Set.
+    QTest::qWait(200);
+    QCOMPARE(hexStringList(f.commands()), QStringList());
+}
+
+void WindowSetupTest::aRefusedFileChangesNothing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not JSON") << "{\"format\": "
+                              << "setup: ";
+    QTest::newRow("out of range") << R"({"format": "dds-panel setup", "version": 1,
+              "presets": [{"frequency": "10", "power": "0"}, {"frequency": "20", "power": "0"},
+                          {"frequency": "300", "power": "0"}, {"frequency": "40", "power": "0"}]})"
+                                  << "setup: ";
+    QTest::newRow("a newer file") << R"({"format": "dds-panel setup", "version": 2})"
+                                  << "setup: ";
+}
+
+void WindowSetupTest::aRefusedFileChangesNothing() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    const QString path = dir.filePath("bad.json");
+    writeFile(path, text.toStdString());
+    WindowFixture f;
+    QVERIFY(f.waitConnected());
+    const QStringList before = fields(*f.form);
+
+    try {
+        f.form->openSetupFile(path);
+        QFAIL("a refused file was opened");
+    } catch (const std::exception &refused) {
+        QVERIFY2(QString(refused.what()).startsWith(error), refused.what());
+    }
+    QCOMPARE(fields(*f.form), before);
+}
+
+void WindowSetupTest::theCorrectionTableAsCsv() {
+    WindowFixture f;
+    QVERIFY(f.waitConnected());
+    TForm1 &form = *f.form;
+    const QString path = dir.filePath("table.csv");
+    form.Edit_corr_070->setText("4321");
+    form.saveCorrectionCsvFile(path);
+    const std::string written = readFile(path);
+    QVERIFY(written.find("70,4321\n") != std::string::npos);
+
+    form.Edit_corr_070->setText("8100");
+    form.openCorrectionCsvFile(path);
+    QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
+
+    writeFile(path, "frequency_MHz,value_uW\n10,20000\n");
+    try {
+        form.openCorrectionCsvFile(path);
+        QFAIL("a refused table was read");
+    } catch (const std::exception &) {
+    }
+    QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
+}
+
+QTEST_MAIN(WindowSetupTest)
+#include "tst_window_setup.moc"
