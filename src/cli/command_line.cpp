@@ -61,8 +61,9 @@ int commandIndex(const QStringList &arguments) {
 }
 
 std::vector<CommandSpec> makeCommands() {
-    return {listCommand(),    statusCommand(),     setCommand(), sweepCommand(),
-            presetsCommand(), correctionCommand(), pllCommand(), serveCommand()};
+    return {listCommand(),          statusCommand(),     setCommand(), sweepCommand(),
+            presetsCommand(),       correctionCommand(), pllCommand(), applyCommand(),
+            setupTemplateCommand(), serveCommand()};
 }
 
 const CommandSpec *findCommand(const QString &name) {

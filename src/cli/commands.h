@@ -14,6 +14,8 @@ CommandSpec sweepCommand();
 CommandSpec presetsCommand();
 CommandSpec correctionCommand();
 CommandSpec pllCommand();
+CommandSpec applyCommand();
+CommandSpec setupTemplateCommand(); // setup_template_command.cpp
 CommandSpec serveCommand();
 
 } // namespace dds::cli

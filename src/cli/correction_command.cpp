@@ -6,7 +6,7 @@
 #include "cli/exit_codes.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
-#include "entry/number_text.h"
+#include "setup/correction_csv.h"
 
 #include <QFile>
 #include <cstdio>
@@ -17,34 +17,9 @@ namespace dds::cli {
 namespace {
 
 constexpr int MegahertzPerField = 10;
-// A table file is a dozen short rows; anything far longer is not one.
-constexpr std::size_t MaxCsvBytes = 64 * 1024;
 
 int fieldMegahertz(std::size_t field) {
     return static_cast<int>(field + 1) * MegahertzPerField;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The field (0 for 10 MHz … 11 for 120 MHz) a row's frequency names, if any.
-std::optional<std::size_t> fieldOfFrequency(std::string_view typed) {
-    const Quantity quantity = splitUnit(typed);
-    if (!quantity.unit.empty() && !sameUnit(quantity.unit, "MHz"))
-        return std::nullopt;
-    if (!entry::isNumberText(quantity.number))
-        return std::nullopt;
-    const long double megahertz = entry::StrToFloat(quantity.number);
-    for (std::size_t field = 0; field < control::CorrectionFieldCount; ++field) {
-        if (megahertz == fieldMegahertz(field))
-            return field;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -58,54 +33,6 @@ CorrectionTable correctionFromArguments(const std::vector<std::string> &values) 
     for (std::size_t field = 0; field < table.size(); ++field)
         table[field] = {values[field],
                         "value for " + std::to_string(fieldMegahertz(field)) + " MHz"};
-    return table;
-}
-
-CorrectionTable correctionFromCsv(std::string_view text, const std::string &source) {
-    if (text.size() > MaxCsvBytes)
-        throw BadInput(source + " is too long for a table of " +
-                       std::to_string(control::CorrectionFieldCount) + " rows");
-    std::array<std::optional<CorrectionValue>, control::CorrectionFieldCount> rows;
-    bool firstRow = true;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::string where = source + " line " + std::to_string(lineNumber);
-
-        const std::size_t comma = line.find_first_of(",;\t");
-        const std::string_view frequency =
-            trimmed(comma == std::string_view::npos ? line : line.substr(0, comma));
-        const std::string_view value =
-            comma == std::string_view::npos ? std::string_view{} : trimmed(line.substr(comma + 1));
-        const bool header = firstRow && !entry::isNumberText(splitUnit(frequency).number);
-        firstRow = false;
-        if (header)
-            continue;
-        if (comma == std::string_view::npos ||
-            value.find_first_of(",;\t") != std::string_view::npos)
-            throw BadInput(where + ": expected two columns, MHz and uW");
-        const std::optional<std::size_t> field = fieldOfFrequency(frequency);
-        if (!field)
-            throw BadInput(where + ": frequency '" + std::string(frequency) +
-                           "' is not one of 10, 20, ... 120 MHz");
-        if (rows[*field])
-            throw BadInput(where + ": a second value for " +
-                           std::to_string(fieldMegahertz(*field)) + " MHz");
-        rows[*field] = CorrectionValue{std::string(value), where + " value"};
-    }
-
-    CorrectionTable table;
-    for (std::size_t field = 0; field < rows.size(); ++field) {
-        if (!rows[field])
-            throw BadInput(source + ": no value for " + std::to_string(fieldMegahertz(field)) +
-                           " MHz");
-        table[field] = *rows[field];
-    }
     return table;
 }
 
@@ -130,8 +57,8 @@ std::vector<protocol::OutputReport> correctionReports(const CorrectionTable &tab
 
 namespace {
 
-// Far more than a table of a dozen rows; a bigger file is refused by the parser.
-constexpr qint64 MaxTableFileBytes = 1024 * 1024;
+// One byte more than a table may have, so that the reader refuses a longer file unread.
+constexpr qint64 MaxTableFileBytes = static_cast<qint64>(setup::MaxCorrectionCsvBytes) + 1;
 
 std::string readTableFile(const QString &name) {
     QFile file(name);
@@ -140,7 +67,7 @@ std::string readTableFile(const QString &name) {
     if (!opened)
         throw BadInput("cannot read " + name.toStdString() + ": " +
                        file.errorString().toStdString());
-    const QByteArray content = file.read(MaxTableFileBytes + 1);
+    const QByteArray content = file.read(MaxTableFileBytes);
     return content.toStdString();
 }
 
@@ -152,7 +79,12 @@ int runCorrection(const Invocation &invocation) {
         if (!invocation.positional.isEmpty())
             throw BadInput("give the twelve values or --csv FILE, not both");
         const QString name = QString::fromStdString(*csv);
-        table = correctionFromCsv(readTableFile(name), *csv == "-" ? "standard input" : *csv);
+        // The reader checks every row and names the row it refuses.
+        const setup::CorrectionCsvResult read =
+            setup::readCorrectionCsv(readTableFile(name), *csv == "-" ? "standard input" : *csv);
+        if (!read.values)
+            throw BadInput(read.error);
+        table = correctionFromArguments({read.values->begin(), read.values->end()});
     } else {
         table = correctionFromArguments(invocation.positionalValues());
     }

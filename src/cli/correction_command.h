@@ -6,13 +6,11 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace dds::cli {
 
-// One correction value as typed, and how messages name it ("value for 50 MHz", "table.csv
-// line 6").
+// One correction value as typed, and how messages name it ("value for 50 MHz").
 struct CorrectionValue {
     std::string typed;
     std::string name;
@@ -21,11 +19,6 @@ using CorrectionTable = std::array<CorrectionValue, control::CorrectionFieldCoun
 
 // The twelve values given on the command line, for 10, 20, … 120 MHz.
 CorrectionTable correctionFromArguments(const std::vector<std::string> &values);
-
-// A table from CSV text: rows "MHz,µW" (',' ';' or tab between them) for each of 10, 20, …
-// 120 MHz once, in any order; a first row that is not a number is a header; empty rows and
-// rows starting with '#' are skipped. `source` names the file in messages.
-CorrectionTable correctionFromCsv(std::string_view text, const std::string &source);
 
 // `correction V1 … V12 [--off]`: the Power correction page's thirteen points and the
 // correction state. The whole table is checked before anything is sent: a value the page

@@ -318,18 +318,11 @@ std::optional<std::int64_t> pageCycle(const control::SweepInputs &inputs) {
     return static_cast<std::int64_t>(planned.plan->cycle.size());
 }
 
-// The sweep, until --for has passed, --count points or the runs are sent, or Ctrl-C. A stop
-// by time or by Ctrl-C is the page's Stop: no point after it. After the last point of a
-// sweep with an end the engine stops by itself and the program waits until that point has
-// been written.
-int runSweep(const Invocation &invocation) {
-    const SweepRequest request = parseSweep(argumentsOf(invocation));
+} // namespace
 
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    generator::SweepEngine &sweep = generator->sweep();
+int runSweepRequest(generator::Generator &generator, const SweepRequest &request,
+                    bool showProgress) {
+    generator::SweepEngine &sweep = generator.sweep();
 
     // The count or the runs' end, whichever comes first.
     std::optional<long long> lastPoint = request.count;
@@ -341,19 +334,19 @@ int runSweep(const Invocation &invocation) {
 
     // Only for a person watching: a script reading stdout gets nothing.
     std::unique_ptr<SweepProgress> progress;
-    if (!invocation.parser.isSet(QStringLiteral("quiet")) && ::isatty(STDOUT_FILENO)) {
+    if (showProgress && ::isatty(STDOUT_FILENO)) {
         const std::optional<std::int64_t> cycle =
             request.plan ? static_cast<std::int64_t>(request.plan->cycle.size())
                          : pageCycle(request.inputs);
         progress = std::make_unique<SweepProgress>(sweep, cycle, lastPoint);
         // Before exitWhenLost says why on the terminal.
-        QObject::connect(generator.get(), &generator::Generator::connectionChanged, progress.get(),
+        QObject::connect(&generator, &generator::Generator::connectionChanged, progress.get(),
                          [bar = progress.get()](bool connected) {
                              if (!connected)
                                  bar->breakLine();
                          });
     }
-    exitWhenLost(*generator);
+    exitWhenLost(generator);
 
     const auto stopNow = [&sweep] {
         sweep.stop();
@@ -362,16 +355,16 @@ int runSweep(const Invocation &invocation) {
     InterruptNotifier interrupt;
     QObject::connect(&interrupt, &InterruptNotifier::interrupted, stopNow);
     if (request.duration)
-        QTimer::singleShot(*request.duration, Qt::PreciseTimer, generator.get(), stopNow);
+        QTimer::singleShot(*request.duration, Qt::PreciseTimer, &generator, stopNow);
     // The engine ends the sweep at the count or after its runs, on its own thread: no point
     // after the last can slip out before this program hears of it.
     if (request.count)
         sweep.setPointLimit(*request.count);
     if (lastPoint) {
-        QObject::connect(&sweep, &generator::SweepEngine::pointSent, generator.get(),
+        QObject::connect(&sweep, &generator::SweepEngine::pointSent, &generator,
                          [&, last = *lastPoint](double, qint64 sent) {
                              if (sent == last)
-                                 exitOnceWritten(*generator);
+                                 exitOnceWritten(generator);
                          });
     }
     if (request.plan) {
@@ -383,11 +376,27 @@ int runSweep(const Invocation &invocation) {
             return ExitBadInput;
         }
     }
-    exitCode = QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
     sweep.stop();
     if (progress)
         progress->finish();
     return exitCode;
+}
+
+namespace {
+
+// The sweep, until --for has passed, --count points or the runs are sent, or Ctrl-C. A stop
+// by time or by Ctrl-C is the page's Stop: no point after it. After the last point of a
+// sweep with an end the engine stops by itself and the program waits until that point has
+// been written.
+int runSweep(const Invocation &invocation) {
+    const SweepRequest request = parseSweep(argumentsOf(invocation));
+
+    int exitCode = ExitOk;
+    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
+    if (!generator)
+        return exitCode;
+    return runSweepRequest(*generator, request, !invocation.parser.isSet(QStringLiteral("quiet")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "cli/sweep_list_csv.h"
 #include "control/sweep_page.h"
 #include "control/sweep_plan.h"
+#include "generator/generator.h"
 
 #include <chrono>
 #include <functional>
@@ -58,5 +59,12 @@ using SweepListReader = std::function<SweepList(const std::string &file)>;
 // with readList.
 SweepRequest parseSweep(const SweepArguments &arguments,
                         const SweepListReader &readList = readSweepListFile);
+
+// Runs a checked sweep on the held generator until its count, runs or duration end it, or
+// Ctrl-C (the page's Stop), then waits for its last point to be written; with
+// `showProgress`, a progress line when stdout is a terminal. Runs the event loop; the exit
+// code.
+int runSweepRequest(generator::Generator &generator, const SweepRequest &request,
+                    bool showProgress);
 
 } // namespace dds::cli

@@ -75,6 +75,11 @@ std::string allowedText(const control::FieldSpec &spec) {
     return control::rangeText(spec.range) + " " + std::string(spec.unit);
 }
 
+std::string refusalWords(const control::Refusal &refused) {
+    return refusalText(refused.field, refused.typed, reasonText(refused.why),
+                       refused.range + " " + refused.unit);
+}
+
 TypedValue typedValue(std::size_t index, std::string name, const std::string &typed,
                       const control::FieldSpec &spec,
                       std::initializer_list<std::string_view> units) {
@@ -107,8 +112,7 @@ void requireAccepted(const std::vector<TypedValue> &values,
                                        refused->range + " " + refused->unit));
     }
     if (refused)
-        throw BadInput(refusalText(refused->field, refused->typed, reasonText(refused->why),
-                                   refused->range + " " + refused->unit));
+        throw BadInput(refusalWords(*refused));
 }
 
 } // namespace dds::cli

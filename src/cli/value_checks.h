@@ -46,6 +46,9 @@ TypedValue typedValue(std::size_t index, std::string name, const std::string &ty
 TypedValue typedValue(std::size_t index, std::string name, const std::string &typed,
                       const control::FieldSpec &spec);
 
+// A page's refusal in dds-ctl's words: "power '12' is out of range (allowed: -25 to 10 dBm)".
+std::string refusalWords(const control::Refusal &refused);
+
 // After the page ran: throws BadInput for the first value refused, in the page's order,
 // for a wrong unit or as the page refused it: "power '12dBm' is out of range (allowed: -25
 // to 10 dBm)". `values` are in the page's order.

@@ -575,7 +575,8 @@ TEST(DdsCtlProcess, HelpAndVersion) {
     DdsCtl ctl;
     const Outcome help = ctl.run({"--help"});
     EXPECT_EQ(help.exitCode, ExitOk);
-    for (const char *command : {"list", "status", "set", "sweep", "presets", "correction", "pll"})
+    for (const char *command : {"list", "status", "set", "sweep", "presets", "correction", "pll",
+                                "apply", "setup-template"})
         EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(command))) << command;
     const Outcome setHelp = ctl.run({"set", "--help"});
     EXPECT_EQ(setHelp.exitCode, ExitOk);
@@ -586,6 +587,260 @@ TEST(DdsCtlProcess, HelpAndVersion) {
     const Outcome nothing = ctl.run({});
     EXPECT_EQ(nothing.exitCode, ExitBadInput);
     EXPECT_TRUE(nothing.err.contains("Commands:"));
+}
+
+// A correction table refused from its file names the row, through dds-ctl as through the
+// window's loading of it, and nothing is sent.
+TEST(DdsCtlProcess, RefusedCorrectionCsvSendsNothing) {
+    DdsCtl ctl;
+    QByteArray rows = "frequency_MHz,value_uW\n";
+    for (int field = 1; field <= 12; ++field)
+        rows += QByteArray::number(field * 10) + "," +
+                (field == 5 ? QByteArray("20000") : QByteArray::number(field * 100)) + "\n";
+    const QString outOfRange = writeFile(ctl, "range.csv", rows);
+    const QString tooLong = writeFile(ctl, "long.csv", QByteArray(70'000, '#'));
+    const Refusal cases[] = {
+        {{"correction", "--csv", outOfRange},
+         "dds-ctl: correction: " + outOfRange +
+             " line 6 value '20000' is out of range (allowed: 0 to 10000 uW)\n"},
+        {{"correction", "--csv", tooLong},
+         "dds-ctl: correction: " + tooLong + " is too long for a table of 12 rows\n"},
+        {{"correction", "--csv", outOfRange, "1", "2"},
+         "dds-ctl: correction: give the twelve values or --csv FILE, not both\n"},
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome run = ctl.run(c.arguments);
+        EXPECT_EQ(run.exitCode, ExitBadInput);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.wire, QStringList());
+    }
+}
+
+template <typename Case> const Case &named(const std::vector<Case> &cases, std::string_view name) {
+    for (const Case &c : cases) {
+        if (c.name == name)
+            return c;
+    }
+    ADD_FAILURE() << "no case " << name;
+    return cases.front();
+}
+
+QByteArray quoted(const std::string &text) {
+    return '"' + QByteArray::fromStdString(text) + '"';
+}
+
+// The pages of a setup file (src/setup/README.md), from the pages' inputs.
+struct SetupPages {
+    std::optional<dds::control::ManualInputs> manual;
+    std::optional<dds::control::PresetsInputs> presets;
+    std::optional<dds::control::CorrectionInputs> correction;
+    std::optional<dds::control::PllInputs> pll;
+    QByteArray sweep; // the sweep page's JSON object, as it stands
+};
+
+QByteArray setupFile(const SetupPages &pages) {
+    QByteArrayList parts{R"("format": "dds-panel setup", "version": 1)"};
+    if (const auto &m = pages.manual) {
+        const char *units[] = {"Hz", "kHz", "MHz"};
+        parts << R"("manual": {"frequency": )" + quoted(m->frequency) + R"(, "unit": ")" +
+                     units[m->unitItem] + R"(", "power": )" + quoted(m->power) + R"(, "clock": ")" +
+                     (m->clockSourceItem == External ? "external" : "internal") +
+                     R"(", "control": ")" + (m->controlItem == FrontPanel ? "panel" : "software") +
+                     R"("})";
+    }
+    if (!pages.sweep.isEmpty())
+        parts << R"("sweep": )" + pages.sweep;
+    if (const auto &p = pages.presets) {
+        QByteArrayList presets;
+        for (const auto &preset : p->presets)
+            presets << R"({"frequency": )" + quoted(preset.frequency) + R"(, "power": )" +
+                           quoted(preset.power) + "}";
+        parts << R"("presets": [)" + presets.join(", ") + "]";
+    }
+    if (const auto &c = pages.correction) {
+        QByteArrayList values;
+        for (const std::string &value : c->values)
+            values << quoted(value);
+        parts << R"("correction": {"values": [)" + values.join(", ") + R"(], "state": ")" +
+                     (c->correctionOn ? "on" : "off") + R"("})";
+    }
+    if (const auto &p = pages.pll) {
+        const char *pumps[] = {"75", "100", "125", "150"};
+        const QByteArray multiplier =
+            p->multiplierItem == 0 ? QByteArray("off") : QByteArray::number(p->multiplierItem + 3);
+        parts << R"("pll": {"multiplier": ")" + multiplier + R"(", "pump": ")" +
+                     pumps[p->pumpItem] + R"(", "fs": ")" +
+                     (p->sampleClockItem == 1 ? "320" : "400") + R"("})";
+    }
+    return "{\n" + parts.join(",\n") + "\n}\n";
+}
+
+Reports pllReports(const PllCase &c) {
+    return {report(c.pll), report(c.sampleClock)};
+}
+
+Reports operator+(Reports first, const Reports &second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Every page of a file, in the documented order (PLL, correction, presets, manual), each
+// with the reports its page sends for the same inputs; the sweep page is not started.
+TEST(DdsCtlProcess, ApplySendsThePagesInOrder) {
+    DdsCtl ctl;
+    const ManualCase &manual = named(manualCases(), "2500.5 kHz");
+    const PllCase &pll = named(pllCases(), "20 x, 125 uA, 320 MHz");
+    const CorrectionCase &correction = named(correctionCases(), "zero and minus zero");
+    // Presets 1 to 3 of one case and the 200 MHz preset of another, all taken as typed.
+    PresetsCase presets = named(presetsCases(), "extended precision");
+    const PresetsCase &bounds = named(presetsCases(), "bounds and fractions");
+    presets.inputs.presets[3] = bounds.inputs.presets[0];
+    presets.sent[3] = bounds.sent[0];
+
+    const QString file =
+        writeFile(ctl, "bench.json",
+                  setupFile({manual.inputs, presets.inputs, correction.inputs, pll.inputs,
+                             R"({"time": "10", "power": "0", "start": "1", "step": "1",
+                                 "stop": "150"})"}));
+    const Outcome run = ctl.run({"apply", file});
+    EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(sent(run), expected(pllReports(pll) + correctionReports(correction) +
+                                  presetsReports(presets) + manual.reports));
+
+    // A file of some pages sends those only, still in the order.
+    SetupPages some;
+    some.manual = manual.inputs;
+    some.pll = pll.inputs;
+    const Outcome part = ctl.run({"apply", writeFile(ctl, "part.json", setupFile(some))});
+    EXPECT_EQ(part.exitCode, ExitOk) << part.err.toStdString();
+    EXPECT_EQ(sent(part), expected(pllReports(pll) + manual.reports));
+}
+
+// setup-template needs no generator, and what it prints sends the window's initial pages,
+// read from a file or from standard input.
+TEST(DdsCtlProcess, SetupTemplateRoundTrip) {
+    DdsCtl ctl;
+    const Outcome printed = ctl.run({"--serial", "NOPE", "setup-template"});
+    EXPECT_EQ(printed.exitCode, ExitOk) << printed.err.toStdString();
+    EXPECT_EQ(printed.err, "");
+    EXPECT_EQ(printed.wire, QStringList());
+    EXPECT_TRUE(printed.out.startsWith("{\n    \"format\": \"dds-panel setup\",\n"))
+        << printed.out.toStdString();
+
+    const Reports initial =
+        pllReports(named(pllCases(), "initial: 5 x, 150 uA, 400 MHz")) +
+        correctionReports(named(correctionCases(), "initial texts, correction on")) +
+        presetsReports(named(presetsCases(), "initial texts")) +
+        manualReports(dds::control::ManualInputs{}, 100 * MHz, 10'000);
+    const QString file = writeFile(ctl, "template.json", printed.out.toUtf8());
+    const std::pair<QStringList, QByteArray> ways[] = {
+        {{"apply", file}, {}},
+        {{"apply", "-"}, printed.out.toUtf8()},
+    };
+    for (const auto &[arguments, input] : ways) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome run = ctl.run(arguments, {}, input);
+        EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
+        EXPECT_EQ(sent(run), expected(initial));
+    }
+}
+
+// A file refused for any reason: exit code 2, one line, nothing on the wire.
+TEST(DdsCtlProcess, ApplyRefusesAndSendsNothing) {
+    DdsCtl ctl;
+    const QByteArray template_ = ctl.run({"setup-template"}).out.toUtf8();
+    ASSERT_TRUE(template_.contains(R"("frequency": "100",)"));
+    const auto edited = [&](const char *from, const char *to) {
+        QByteArray text = template_;
+        const qsizetype at = text.indexOf(from);
+        EXPECT_GE(at, 0) << from;
+        return text.replace(at, qstrlen(from), to);
+    };
+    SetupPages frontPanel;
+    frontPanel.manual = dds::control::ManualInputs{};
+    frontPanel.manual->controlItem = FrontPanel;
+    frontPanel.sweep = R"({"time": "10", "power": "0", "start": "1", "step": "1", "stop": "150"})";
+    SetupPages noSweep;
+    noSweep.pll = dds::control::PllInputs{};
+
+    const QString prefix = "dds-ctl: apply: ";
+    const QString missing = ctl.path("missing.json");
+    const std::tuple<QByteArray, QStringList, QString> cases[] = {
+        {edited(R"("frequency": "100",)", R"("frequency": "300",)"),
+         {},
+         "setup: manual frequency '300' with MHz is out of range (allowed: 1 to 200 MHz)"},
+        {edited(R"("clock": "internal",)", R"("clock": "internal", "foo": "1",)"),
+         {},
+         "setup: unknown key 'foo' in 'manual' (a newer file?)"},
+        {edited(R"("version": 1)", R"("version": 2)"), {}, "setup: version 2 is not supported"},
+        {"{\n", {}, "setup: not JSON at line 2: the file ends early (cut short?)"},
+        {"", {}, "setup: the file is empty"},
+        {setupFile(frontPanel),
+         {"--start-sweep"},
+         "--start-sweep: the setup's manual page gives control to the generator's front panel, "
+         "under which the sweep does not start"},
+        {setupFile(noSweep), {"--start-sweep"}, "--start-sweep: the setup has no sweep page"},
+    };
+    int n = 0;
+    for (const auto &[content, options, message] : cases) {
+        SCOPED_TRACE(message.toStdString());
+        const QString file = writeFile(ctl, QStringLiteral("bad%1.json").arg(++n), content);
+        for (const auto &[arguments, input] :
+             {std::pair{QStringList{"apply", file} + options, QByteArray()},
+              std::pair{QStringList{"apply", "-"} + options, content}}) {
+            const Outcome run = ctl.run(arguments, {}, input);
+            EXPECT_EQ(run.exitCode, ExitBadInput);
+            EXPECT_EQ(run.err, prefix + message + "\n");
+            EXPECT_EQ(run.wire, QStringList());
+        }
+    }
+
+    const Outcome none = ctl.run({"apply", missing});
+    EXPECT_EQ(none.exitCode, ExitBadInput);
+    EXPECT_EQ(none.err, prefix + "setup: cannot read " + missing + ": No such file or directory\n");
+    EXPECT_EQ(none.wire, QStringList());
+}
+
+// --start-sweep: after the pages, a sweep with runs to its end, the page's own until Ctrl-C.
+TEST(DdsCtlProcess, ApplyStartsTheSweepAfterThePages) {
+    DdsCtl ctl;
+    const PllCase &pll = named(pllCases(), "320 MHz");
+    SetupPages pages;
+    pages.pll = pll.inputs;
+    pages.sweep = R"({"time": "20", "power": "-25", "start": "1", "step": "0.5", "stop": "3",
+        "plan": {"kind": "list", "list": [{"frequency": "10", "power": "0", "dwell": "50"},
+                                          {"frequency": "20.5", "power": "-3"}],
+                 "shape": "triangle", "direction": "up", "runs": "2"}})";
+    const OutputReport row1 = output(10 * MHz, 1000), row2 = output(20'500'000'000, 501);
+    const Outcome list =
+        ctl.run({"apply", writeFile(ctl, "list.json", setupFile(pages)), "--start-sweep"});
+    EXPECT_EQ(list.exitCode, ExitOk) << list.err.toStdString();
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(sent(list), expected(pllReports(pll) + Reports{row1, row2, row1, row2, row1}));
+
+    pages.sweep = R"({"time": "10", "power": "-25", "start": "1", "step": "0.5", "stop": "3"})";
+    const QString log = ctl.path("own.log");
+    const auto own =
+        ctl.start({"apply", writeFile(ctl, "own.json", setupFile(pages)), "--start-sweep"}, log);
+    ASSERT_TRUE(waitForLine(log, "> 00 20"));
+    QThread::msleep(100);
+    ::kill(static_cast<pid_t>(own->processId()), SIGINT);
+    const Outcome run = ctl.finish(*own, log, 10'000);
+    EXPECT_EQ(run.exitCode, ExitOk);
+    EXPECT_EQ(run.err, "");
+    const QStringList reports = sent(run);
+    const QStringList pllSent = expected(pllReports(pll));
+    ASSERT_GE(reports.size(), pllSent.size() + 2);
+    EXPECT_EQ(reports.mid(0, pllSent.size()), pllSent);
+    const QStringList points = reports.mid(pllSent.size());
+    const QStringList cycle = expected({output(1 * MHz, 3), output(1'500'000'000, 3),
+                                        output(2 * MHz, 3), output(2'500'000'000, 3)});
+    EXPECT_EQ(points.first(), cycle.first());
+    for (const QString &point : points)
+        EXPECT_TRUE(cycle.contains(point)) << point.toStdString();
 }
 
 #ifdef DDS_PANEL_PATH
