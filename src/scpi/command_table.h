@@ -16,7 +16,9 @@ enum class Command {
     Esr,
     Idn,
     Opc,
+    Rcl,
     Rst,
+    Sav,
     Sre,
     Stb,
     Tst,
@@ -28,6 +30,9 @@ enum class Command {
     SystemRemote,
     SystemLocal,
     SystemStatus,
+    // Setups saved and recalled by name (state_commands.cpp).
+    MemoryStoreState,
+    MemoryLoadState,
     // Manual settings page.
     Frequency,
     Power,
@@ -69,9 +74,10 @@ enum class Command {
     SweepCount,
 };
 
-// The commands up to SystemStatus belong to no page: the common commands and SYSTem.
+// The commands up to MemoryLoadState belong to no page: the common commands, SYSTem and
+// MMEMory.
 constexpr bool isPageCommand(Command command) {
-    return command > Command::SystemStatus;
+    return command > Command::MemoryLoadState;
 }
 
 // The commands from FrequencyMode on choose the kind of sweep INITiate starts.

@@ -56,8 +56,11 @@ std::string Dispatcher::statusText(ClientStatus &client) const {
 
 Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, ClientStatus &client) {
     Outcome outcome;
-    // *ESE and *SRE take their value; every other command and query takes nothing.
-    const bool takesValue = !query && (command == Command::Ese || command == Command::Sre);
+    // *ESE, *SRE and the setups take their value; every other command and query takes nothing.
+    const bool takesValue =
+        !query && (command == Command::Ese || command == Command::Sre || command == Command::Sav ||
+                   command == Command::Rcl || command == Command::MemoryStoreState ||
+                   command == Command::MemoryLoadState);
     if (!args.expect(takesValue ? 1 : 0))
         return outcome;
     const auto setRegister = [&](std::uint8_t &target) {
@@ -95,9 +98,20 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
             outcome.setsOperationComplete = true;
         break;
     case Command::Rst:
-        // Back to the window's initial settings; nothing is sent until the next set.
+        // Back to the window's initial settings; nothing is sent until the next set. Saved
+        // setups stay.
         instrument_.stopSweep();
         pages_ = PageSettings{};
+        break;
+    case Command::Sav:
+    case Command::MemoryStoreState:
+        if (const auto name = stateName(command, args, client))
+            storeState(*name, client);
+        break;
+    case Command::Rcl:
+    case Command::MemoryLoadState:
+        if (const auto name = stateName(command, args, client))
+            recallState(*name, client);
         break;
     case Command::Sre:
         if (query)

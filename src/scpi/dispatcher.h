@@ -50,6 +50,14 @@ private:
     std::string identity() const;
     std::string statusText(ClientStatus &client) const;
 
+    // Setups saved and recalled (state_commands.cpp). The name a command gives, checked;
+    // nothing, having raised its error, for a bad one.
+    std::optional<std::string> stateName(Command command, Arguments &args, ClientStatus &client);
+    void storeState(const std::string &name, ClientStatus &client);
+    // Sends the setup's pages in the order PLL, correction, presets, manual, each its whole
+    // Set, and takes its inputs as the server's; sends nothing when any page refuses.
+    void recallState(const std::string &name, ClientStatus &client);
+
     // The pages (page_commands.cpp); each returns nothing, having raised its errors.
     void manual(const control::ManualChange &change, ClientStatus &client);
     void presets(const control::PresetsInputs &inputs, ClientStatus &client);

@@ -6,6 +6,9 @@
 #include "control/sweep_plan.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
+#include "scpi/page_settings.h"
+#include "scpi/saved_state.h"
+#include "scpi/scpi_error.h"
 
 #include <functional>
 #include <optional>
@@ -57,6 +60,19 @@ public:
     // submitted so far has been written.
     virtual void whenOperationsComplete(std::function<void()> done) {
         whenWritten(std::move(done));
+    }
+
+    // Saves the page inputs as the setup `name` (isStateName holds); the error when nothing
+    // was saved. An instrument without storage refuses.
+    virtual std::optional<Error> storeState(const std::string &name, const PageSettings &pages) {
+        (void)name;
+        (void)pages;
+        return Error{error::MassStorageError, "no storage for setups"};
+    }
+    // The setup `name` (isStateName holds), read and checked whole; sends nothing.
+    virtual RecallResult recallState(const std::string &name) {
+        (void)name;
+        return {std::nullopt, {error::MassStorageError, "no storage for setups"}};
     }
 };
 

@@ -8,7 +8,7 @@ namespace dds::scpi {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 30> Messages{{
+constexpr std::array<std::pair<int, std::string_view>, 33> Messages{{
     {error::NoError, "No error"},
     {error::CommandError, "Command error"},
     {error::InvalidCharacter, "Invalid character"},
@@ -34,6 +34,9 @@ constexpr std::array<std::pair<int, std::string_view>, 30> Messages{{
     {error::IllegalParameterValue, "Illegal parameter value"},
     {error::DataStale, "Data corrupt or stale"},
     {error::HardwareMissing, "Hardware missing"},
+    {error::MassStorageError, "Mass storage error"},
+    {error::FileNameNotFound, "File name not found"},
+    {error::FileNameError, "File name error"},
     {-300, "Device-specific error"},
     {error::QueueOverflow, "Queue overflow"},
     {error::InputBufferOverrun, "Input buffer overrun"},

@@ -5,6 +5,7 @@
 #include "scpi/instrument.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,6 +119,22 @@ public:
         waitingForSweep.clear();
         for (auto &notice : notices)
             whenWritten(std::move(notice));
+    }
+
+    // Setups by name: what storeState was given, and what recallState gives (a name not
+    // here is a missing file).
+    std::map<std::string, dds::scpi::PageSettings> stored;
+    std::map<std::string, dds::scpi::RecallResult> recallable;
+
+    std::optional<dds::scpi::Error> storeState(const std::string &name,
+                                               const dds::scpi::PageSettings &pages) override {
+        stored[name] = pages;
+        return std::nullopt;
+    }
+    dds::scpi::RecallResult recallState(const std::string &name) override {
+        if (const auto found = recallable.find(name); found != recallable.end())
+            return found->second;
+        return {std::nullopt, {dds::scpi::error::FileNameNotFound, name + ".json"}};
     }
 
     // Every report submitted, in order.

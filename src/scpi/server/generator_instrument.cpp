@@ -2,6 +2,13 @@
 #include "scpi/server/generator_instrument.h"
 
 #include "generator/generator.h"
+#include "scpi/server/state_files.h"
+#include "setup/setup_file.h"
+#include "setup/setup_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <utility>
@@ -96,6 +103,59 @@ void GeneratorInstrument::whenOperationsComplete(std::function<void()> done) {
         connect(&sweep, &generator::SweepEngine::started, this, check),
         connect(&sweep, &generator::SweepEngine::planStarted, this, check),
     };
+}
+
+} // namespace dds::scpi
+
+namespace dds::scpi {
+
+namespace {
+
+// A client sees the setup's name, never the folder it is in.
+std::string fileName(const std::string &name) {
+    return name + ".json";
+}
+
+} // namespace
+
+std::optional<Error> GeneratorInstrument::storeState(const std::string &name,
+                                                     const PageSettings &pages) {
+    // The dispatcher checked the name; checked again here, where it becomes a path.
+    if (!isStateName(name))
+        return Error{error::InvalidStringData, std::string(StateNameRule)};
+    const std::optional<protocol::StatusReading> status = lastStatus();
+    const setup::Setup setup = setupOf(pages, status ? &*status : nullptr);
+    if (std::optional<std::string> refused = setup::checkSetup(setup))
+        return Error{error::ExecutionError, *refused};
+    const QString folder = setupsFolder();
+    if (!QDir().mkpath(folder))
+        return Error{error::MassStorageError, "cannot create the setups folder"};
+    std::string why;
+    if (!setup::saveSetup(setupFilePath(folder, name), setup, why))
+        return Error{error::MassStorageError, "cannot write " + fileName(name)};
+    return std::nullopt;
+}
+
+RecallResult GeneratorInstrument::recallState(const std::string &name) {
+    if (!isStateName(name))
+        return {std::nullopt, {error::InvalidStringData, std::string(StateNameRule)}};
+    const QString path = setupFilePath(setupsFolder(), name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {std::nullopt, {error::FileNameNotFound, fileName(name)}};
+    // A folder, a pipe or a device of that name is no setup, and a pipe would block.
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return {std::nullopt, {error::FileNameError, "cannot read " + fileName(name)}};
+    if (file.size() > static_cast<qint64>(setup::MaxSetupBytes))
+        return {std::nullopt, {error::IllegalParameterValue, std::string(setup::TooLargeError)}};
+    const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxSetupBytes) + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, {error::FileNameError, "cannot read " + fileName(name)}};
+    setup::SetupResult read = setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
+    if (!read.setup)
+        return {std::nullopt, {error::IllegalParameterValue, read.error}};
+    return {recalledStateOf(*read.setup), {}};
 }
 
 } // namespace dds::scpi

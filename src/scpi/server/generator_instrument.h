@@ -31,6 +31,9 @@ public:
     bool sweepRunning() const override;
     void whenWritten(std::function<void()> done) override;
     void whenOperationsComplete(std::function<void()> done) override;
+    // Setups are files of the setup format in setupsFolder() (state_files.h).
+    std::optional<Error> storeState(const std::string &name, const PageSettings &pages) override;
+    RecallResult recallState(const std::string &name) override;
 
 private:
     generator::Generator &generator_;

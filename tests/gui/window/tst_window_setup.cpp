@@ -2,6 +2,7 @@
 // Setups in the window: saved from every page's fields, opened into them without sending
 // anything, refused whole; the correction table as CSV.
 
+#include "support/control_cases.h"
 #include "support/window_fixture.h"
 #include "support/wire_text.h"
 
@@ -9,10 +10,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 
 using namespace dds::test;
@@ -75,6 +79,7 @@ private slots:
     void aRefusedFileChangesNothing_data();
     void aRefusedFileChangesNothing();
     void theCorrectionTableAsCsv();
+    void dsCtlAppliesWhatTheWindowSavedToTheSameBytes();
 
 private:
     QTemporaryDir dir;
@@ -161,6 +166,61 @@ void WindowSetupTest::theCorrectionTableAsCsv() {
     } catch (const std::exception &) {
     }
     QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
+}
+
+// A setup the window saves, applied by dds-ctl, reaches the generator as the same bytes as the
+// window's own Set buttons send, in apply's order (PLL, correction, presets, manual): the
+// shared case tables' inputs and reports.
+void WindowSetupTest::dsCtlAppliesWhatTheWindowSavedToTheSameBytes() {
+    namespace cc = control_cases;
+    const cc::ManualCase &manual = cc::manualCases().front();
+    const cc::PresetsCase &presets = cc::presetsCases().front();
+    const cc::CorrectionCase &correction = cc::correctionCases().front();
+    // A setup holds selected items only: a case with all three lists selected.
+    const cc::PllCase &pll =
+        *std::find_if(cc::pllCases().begin(), cc::pllCases().end(), [](const cc::PllCase &c) {
+            return std::string(c.name) == "20 x, 125 uA, 320 MHz";
+        });
+    Reports expected = {cc::report(pll.pll), cc::report(pll.sampleClock)};
+    for (const Reports &page :
+         {cc::correctionReports(correction), cc::presetsReports(presets), manual.reports})
+        expected.insert(expected.end(), page.begin(), page.end());
+
+    const QString path = dir.filePath("shared.json");
+    {
+        WindowFixture f;
+        QVERIFY(f.waitConnected());
+        TForm1 &form = *f.form;
+        form.Edit_man_freq->setText(QString::fromStdString(manual.inputs.frequency));
+        form.ComboBox_man_unit->setCurrentIndex(manual.inputs.unitItem);
+        form.Edit_man_power->setText(QString::fromStdString(manual.inputs.power));
+        form.ComboBox_mult->setCurrentIndex(pll.inputs.multiplierItem);
+        form.ComboBox_pump_curr->setCurrentIndex(pll.inputs.pumpItem);
+        form.RadioGroup_PLL->findChildren<QRadioButton *>()[pll.inputs.sampleClockItem]->setChecked(
+            true);
+        form.saveSetupFile(path);
+        for (QPushButton *set : {form.Button_PLL_set, form.Button_corr_set, form.Button_presets_set,
+                                 form.Button_man_set})
+            set->click();
+        QVERIFY(f.waitForCommands(expected.size()));
+        QCOMPARE(hexStringList(f.commands()), hexStringList(expected));
+    }
+
+    QProcess ctl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    ctl.setProcessEnvironment(env);
+    const QString log = dir.filePath("apply.log");
+    ctl.start(QStringLiteral(DDS_CTL_PATH), {"--simulate", "--wire-log", log, "apply", path});
+    QVERIFY(ctl.waitForFinished(30'000));
+    QCOMPARE(ctl.exitCode(), 0);
+    QStringList applied;
+    for (const QString &line : QString::fromStdString(readFile(log)).split('\n')) {
+        const QString body = line.section(' ', 1);
+        if (body.startsWith("> ") && body.mid(2) != "00 00 00 00 00 00 00 00 00")
+            applied << body.mid(2);
+    }
+    QCOMPARE(applied, hexStringList(expected));
 }
 
 QTEST_MAIN(WindowSetupTest)
