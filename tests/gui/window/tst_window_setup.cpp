@@ -2,17 +2,22 @@
 // Setups in the window: saved from every page's fields, opened into them without sending
 // anything, refused whole; the correction table as CSV.
 
+#include "scpi/server/generator_instrument.h"
+#include "scpi/server/scpi_server.h"
 #include "support/control_cases.h"
 #include "support/window_fixture.h"
 #include "support/wire_text.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHostAddress>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,7 +84,7 @@ private slots:
     void aRefusedFileChangesNothing_data();
     void aRefusedFileChangesNothing();
     void theCorrectionTableAsCsv();
-    void dsCtlAppliesWhatTheWindowSavedToTheSameBytes();
+    void dsCtlAndTheServerRecallWhatTheWindowSavedToTheSameBytes();
 
 private:
     QTemporaryDir dir;
@@ -168,10 +173,10 @@ void WindowSetupTest::theCorrectionTableAsCsv() {
     QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
 }
 
-// A setup the window saves, applied by dds-ctl, reaches the generator as the same bytes as the
-// window's own Set buttons send, in apply's order (PLL, correction, presets, manual): the
-// shared case tables' inputs and reports.
-void WindowSetupTest::dsCtlAppliesWhatTheWindowSavedToTheSameBytes() {
+// A setup the window saves, applied by dds-ctl or recalled by the SCPI server, reaches the
+// generator as the same bytes as the window's own Set buttons send, in the recall order (PLL,
+// correction, presets, manual): the shared case tables' inputs and reports.
+void WindowSetupTest::dsCtlAndTheServerRecallWhatTheWindowSavedToTheSameBytes() {
     namespace cc = control_cases;
     const cc::ManualCase &manual = cc::manualCases().front();
     const cc::PresetsCase &presets = cc::presetsCases().front();
@@ -221,6 +226,25 @@ void WindowSetupTest::dsCtlAppliesWhatTheWindowSavedToTheSameBytes() {
             applied << body.mid(2);
     }
     QCOMPARE(applied, hexStringList(expected));
+
+    // And the SCPI server recalls it (MMEM:LOAD:STAT) to the same bytes.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QVERIFY(QDir().mkpath(data.filePath("dds-panel/setups")));
+    QVERIFY(QFile::copy(path, data.filePath("dds-panel/setups/shared.json")));
+    WindowFixture g;
+    QVERIFY(g.waitConnected());
+    dds::scpi::GeneratorInstrument instrument(g.form->generator());
+    dds::scpi::ScpiServer server(instrument, "test");
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(client.waitForConnected(5000));
+    client.write("MMEM:LOAD:STAT \"shared\";*OPC?;:SYST:ERR?\n");
+    QVERIFY(QTest::qWaitFor([&] { return client.canReadLine(); }, 5000));
+    QCOMPARE(client.readLine().trimmed(), QByteArray("1;0,\"No error\""));
+    QVERIFY(g.waitForCommands(expected.size()));
+    QCOMPARE(hexStringList(g.commands()), hexStringList(expected));
 }
 
 QTEST_MAIN(WindowSetupTest)
