@@ -3,6 +3,7 @@
 
 #include "cli/exit_codes.h"
 #include "control/refusal.h"
+#include "entry/csv_cells.h"
 #include "entry/field_ranges.h"
 #include "entry/number_text.h"
 
@@ -26,25 +27,11 @@ constexpr long double MillihertzPerHertz = 1000.0L;
 // A cell quoted in a message is cut here: a line of garbage gives a short refusal.
 constexpr std::size_t ShownBytes = 32;
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view unquoted(std::string_view cell) {
-    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-        return trimmed(cell.substr(1, cell.size() - 2));
-    return cell;
-}
-
 std::vector<std::string_view> cellsOf(std::string_view line) {
     std::vector<std::string_view> cells;
     for (;;) {
         const std::size_t end = line.find_first_of(Separators);
-        cells.push_back(unquoted(trimmed(line.substr(0, end))));
+        cells.push_back(entry::unquotedCell(entry::trimmedCell(line.substr(0, end))));
         if (end == std::string_view::npos)
             return cells;
         line.remove_prefix(end + 1);
@@ -173,7 +160,7 @@ SweepList sweepListFromCsv(std::string_view text, const std::string &source) {
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = entry::trimmedCell(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNumber;
         if (line.empty() || line.front() == '#')

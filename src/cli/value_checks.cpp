@@ -35,18 +35,6 @@ std::string foldMicro(std::string_view unit) {
 // A number that stands in for a value with a wrong unit, so the page still runs.
 constexpr std::string_view StandIn = "0";
 
-std::string_view reasonText(control::RefusalReason why) {
-    switch (why) {
-    case control::RefusalReason::NotANumber:
-        return "is not a number";
-    case control::RefusalReason::NotAWholeNumber:
-        return "is not a whole number";
-    case control::RefusalReason::OutOfRange:
-        break;
-    }
-    return "is out of range";
-}
-
 std::string refusalText(std::string_view name, std::string_view typed, std::string_view why,
                         std::string_view allowed) {
     return std::string(name) + " '" + std::string(typed) + "' " + std::string(why) +
@@ -76,7 +64,7 @@ std::string allowedText(const control::FieldSpec &spec) {
 }
 
 std::string refusalWords(const control::Refusal &refused) {
-    return refusalText(refused.field, refused.typed, reasonText(refused.why),
+    return refusalText(refused.field, refused.typed, control::reasonText(refused.why),
                        refused.range + " " + refused.unit);
 }
 
@@ -108,7 +96,7 @@ void requireAccepted(const std::vector<TypedValue> &values,
         if (value.wrongUnit)
             throw BadInput(*value.wrongUnit);
         if (refused && refused->index == value.index)
-            throw BadInput(refusalText(value.name, value.typed, reasonText(refused->why),
+            throw BadInput(refusalText(value.name, value.typed, control::reasonText(refused->why),
                                        refused->range + " " + refused->unit));
     }
     if (refused)

@@ -48,4 +48,16 @@ std::string limitText(double value) {
     return std::to_string(value);
 }
 
+std::string_view reasonText(RefusalReason why) {
+    switch (why) {
+    case RefusalReason::NotANumber:
+        return "is not a number";
+    case RefusalReason::NotAWholeNumber:
+        return "is not a whole number";
+    case RefusalReason::OutOfRange:
+        break;
+    }
+    return "is out of range";
+}
+
 } // namespace dds::control

@@ -42,6 +42,10 @@ struct Refusal {
 std::optional<Refusal> refusalOf(std::string_view text, const FieldSpec &spec,
                                  std::size_t index = 0);
 
+// Why, as the command line and setup files word it: "is out of range", "is not a number",
+// "is not a whole number".
+std::string_view reasonText(RefusalReason why);
+
 // A range as refusals word it: "1 to 200", "0.0000001 to 200".
 std::string rangeText(const entry::FieldRange &range);
 

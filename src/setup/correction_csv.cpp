@@ -3,6 +3,7 @@
 
 #include "control/page_fields.h"
 #include "control/refusal.h"
+#include "entry/csv_cells.h"
 #include "entry/number_text.h"
 #include "setup/format_words.h"
 #include "setup/number_fields.h"
@@ -23,20 +24,6 @@ int fieldMegahertz(std::size_t field) {
     return static_cast<int>(field + 1) * MegahertzPerField;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string_view unquoted(std::string_view cell) {
-    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
-        return trimmed(cell.substr(1, cell.size() - 2));
-    return cell;
-}
-
 // A cell's number and the unit letters after it ("10 MHz": "10", "MHz").
 struct Quantity {
     std::string_view number;
@@ -51,7 +38,7 @@ Quantity splitUnit(std::string_view cell) {
     };
     while (end > 0 && isUnitByte(cell[end - 1]))
         --end;
-    return {trimmed(cell.substr(0, end)), cell.substr(end)};
+    return {entry::trimmedCell(cell.substr(0, end)), cell.substr(end)};
 }
 
 char lower(char c) {
@@ -129,7 +116,7 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const std::string_view line = entry::trimmedCell(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNumber;
         if (line.empty() || line.front() == '#')
@@ -137,11 +124,12 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
         const std::string where = source + " line " + std::to_string(lineNumber);
 
         const std::size_t comma = line.find_first_of(Separators);
-        const std::string_view frequency =
-            unquoted(trimmed(comma == std::string_view::npos ? line : line.substr(0, comma)));
-        const std::string_view value = comma == std::string_view::npos
-                                           ? std::string_view{}
-                                           : unquoted(trimmed(line.substr(comma + 1)));
+        const std::string_view frequency = entry::unquotedCell(
+            entry::trimmedCell(comma == std::string_view::npos ? line : line.substr(0, comma)));
+        const std::string_view value =
+            comma == std::string_view::npos
+                ? std::string_view{}
+                : entry::unquotedCell(entry::trimmedCell(line.substr(comma + 1)));
         const bool header = firstRow && !isFileNumber(splitUnit(frequency).number);
         firstRow = false;
         if (header)

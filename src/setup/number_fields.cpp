@@ -10,18 +10,6 @@ namespace {
 
 constexpr char FileSeparator = '.';
 
-std::string_view reasonText(control::RefusalReason why) {
-    switch (why) {
-    case control::RefusalReason::NotANumber:
-        return "is not a number";
-    case control::RefusalReason::NotAWholeNumber:
-        return "is not a whole number";
-    case control::RefusalReason::OutOfRange:
-        break;
-    }
-    return "is out of range";
-}
-
 } // namespace
 
 bool isFileNumber(std::string_view text) {
@@ -68,8 +56,9 @@ std::optional<std::string> numberError(const NumberField &field, const std::stri
     if (!why)
         return std::nullopt;
     return "setup: " + field.name + " " + quoted(text) + field.afterText + " " +
-           std::string(reasonText(*why)) + " (allowed: " + control::rangeText(field.spec.range) +
-           " " + std::string(field.spec.unit) + ")";
+           std::string(control::reasonText(*why)) +
+           " (allowed: " + control::rangeText(field.spec.range) + " " +
+           std::string(field.spec.unit) + ")";
 }
 
 } // namespace dds::setup

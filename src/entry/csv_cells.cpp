@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "entry/csv_cells.h"
+
+namespace dds::entry {
+
+std::string_view trimmedCell(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view unquotedCell(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+        return trimmedCell(cell.substr(1, cell.size() - 2));
+    return cell;
+}
+
+} // namespace dds::entry
