@@ -75,7 +75,7 @@ public:
     }
     void stopSweep() override { running = false; }
     bool sweepRunning() const override { return running; }
-    void whenWritten(std::function<void()> done) override { done(); }
+    void whenWritten(WritesDone done) override { done(std::nullopt); }
 };
 
 bool accepted(const control::FieldResult &field) {

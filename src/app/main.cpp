@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
         form.show();
         std::unique_ptr<ScpiWindowServer> scpi;
         if (options.scpiPort) {
-            scpi = std::make_unique<ScpiWindowServer>(form.generator(), *options.scpiPort);
+            scpi = std::make_unique<ScpiWindowServer>(form.generator(), options);
             scpi->start();
         }
         QApplication::exec();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/panel_command_line.h"
 
+#include "scpi/server/listen_options.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -69,10 +71,21 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
     // given SCPI's conventional port before parsing.
     const QCommandLineOption scpi(
         "scpi",
-        "Serve SCPI over TCP on 127.0.0.1 for remote control, on port PORT (--scpi=PORT; "
-        "--scpi alone: 5025).",
+        "Serve SCPI over TCP for remote control, on port PORT (--scpi=PORT; --scpi alone: "
+        "5025), on 127.0.0.1 unless --listen names another address.",
         "PORT");
     parser.addOption(scpi);
+    // As dds-ctl serve takes them.
+    const auto withScpi = [](QString help) {
+        help[0] = help[0].toLower();
+        return "With --scpi: " + help;
+    };
+    const QCommandLineOption listen("listen", withScpi(dds::scpi::listenOptionHelp()), "ADDR");
+    const QCommandLineOption allow("allow", withScpi(dds::scpi::allowOptionHelp()), "PREFIX,...");
+    const QCommandLineOption noAnnounce(
+        "no-announce", "With --scpi: do not announce the server on the network (DNS-SD through "
+                       "Avahi, as LXI instruments are); otherwise a server beyond loopback is.");
+    parser.addOptions({listen, allow, noAnnounce});
 
     PanelCommandLine result;
     if (!parser.parse(withScpiPort(arguments))) {
@@ -109,6 +122,29 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
                 "--scpi: '" + parser.value(scpi) + "' is not a port number (allowed: 0 to 65535)";
             return result;
         }
+    }
+    for (const QCommandLineOption &option : {listen, allow, noAnnounce})
+        if (parser.isSet(option) && !parser.isSet(scpi)) {
+            result.action = PanelCommandLine::Action::UsageError;
+            result.text = "--" + option.names().first() + " goes with --scpi";
+            return result;
+        }
+    result.options.scpiAnnounce = !parser.isSet(noAnnounce);
+    if (parser.isSet(listen)) {
+        const auto address = dds::scpi::listenAddress(parser.value(listen), &result.text);
+        if (!address) {
+            result.action = PanelCommandLine::Action::UsageError;
+            return result;
+        }
+        result.options.scpiAddress = *address;
+    }
+    if (parser.isSet(allow)) {
+        const auto allowed = dds::scpi::allowedClients(parser.value(allow), &result.text);
+        if (!allowed) {
+            result.action = PanelCommandLine::Action::UsageError;
+            return result;
+        }
+        result.options.scpiAllowed = *allowed;
     }
     return result;
 }

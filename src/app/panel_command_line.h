@@ -2,6 +2,9 @@
 #pragma once
 
 #include "generator/program_options.h"
+#include "scpi/server/allowed_clients.h"
+
+#include <QHostAddress>
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +21,14 @@ struct PanelOptions {
     // environment says.
     QString platform;
     QString display;
-    // --scpi[=PORT]: the SCPI server on the loopback address; nothing when not asked for.
+    // --scpi[=PORT]: the SCPI server; nothing when not asked for.
     std::optional<std::uint16_t> scpiPort;
+    // --listen ADDR and --allow PREFIX,...: where the SCPI server listens (loopback unless
+    // given) and whom it serves (every address unless given); only with --scpi.
+    QHostAddress scpiAddress{QHostAddress::LocalHost};
+    dds::scpi::AllowedClients scpiAllowed;
+    // Announced on the network (DNS-SD) when listening beyond loopback; off with --no-announce.
+    bool scpiAnnounce = true;
 };
 
 // What the command line asks for. It is read before any application object exists, so that

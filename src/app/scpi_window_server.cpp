@@ -1,23 +1,45 @@
 // SPDX-License-Identifier: MIT
 #include "app/scpi_window_server.h"
 
+#include "scpi/server/listen_options.h"
+
 #include <QCoreApplication>
-#include <QHostAddress>
 
 #include <cstdio>
 
-ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator, std::uint16_t port)
-    : port_(port), instrument_(generator),
-      server_(instrument_, QCoreApplication::applicationVersion().toStdString()) {}
+namespace {
+
+void say(const QString &line) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(line));
+}
+
+} // namespace
+
+ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator,
+                                   const PanelOptions &options)
+    : port_(options.scpiPort.value_or(dds::scpi::DefaultPort)), address_(options.scpiAddress),
+      allowed_(options.scpiAllowed), instrument_(generator),
+      server_(instrument_, QCoreApplication::applicationVersion().toStdString()),
+      generator_(generator), announce_(options.scpiAnnounce) {
+    server_.setAllowedClients(allowed_);
+    QObject::connect(&server_, &dds::scpi::ScpiServer::clientRefused,
+                     [](const QHostAddress &peer) { say(dds::scpi::refusedNotice(peer)); });
+}
 
 bool ScpiWindowServer::start() {
-    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
-    if (!server_.listen(QHostAddress(QHostAddress::LocalHost), port_)) {
-        std::fprintf(stderr, "%s: SCPI server: cannot listen on 127.0.0.1 port %u: %s\n",
-                     name.constData(), unsigned{port_}, qPrintable(server_.errorString()));
+    if (!server_.listen(address_, port_)) {
+        say(QStringLiteral("SCPI server: cannot listen on %1 port %2: %3")
+                .arg(address_.toString())
+                .arg(port_)
+                .arg(server_.errorString()));
         return false;
     }
-    std::fprintf(stderr, "%s: SCPI server on 127.0.0.1 port %u\n", name.constData(),
-                 unsigned{server_.port()});
+    say(QStringLiteral("SCPI server on %1 port %2").arg(address_.toString()).arg(server_.port()));
+    if (const auto notice = dds::scpi::reachNotice(address_, server_.port(), allowed_))
+        say(*notice);
+    if (announce_)
+        announcement_ = std::make_unique<dds::scpi::ServerAnnouncement>(generator_, address_,
+                                                                        server_.port(), say);
     return true;
 }

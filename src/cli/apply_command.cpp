@@ -4,6 +4,9 @@
 #include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/correction_page.h"
 #include "control/manual_page.h"
@@ -124,8 +127,13 @@ namespace {
 // Every page is checked, and the sweep worked out, before the generator is taken.
 int runApply(const Invocation &invocation) {
     const bool startSweep = invocation.parser.isSet(QStringLiteral("start-sweep"));
-    const ApplyRequest request =
-        applyRequest(readSetupFile(invocation.positionalValues().at(0)), startSweep);
+    const setup::Setup setup = readSetupFile(invocation.positionalValues().at(0));
+    const ApplyRequest request = applyRequest(setup, startSweep);
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation)) {
+        if (startSweep)
+            throw BadInput("--start-sweep does not work with --connect");
+        return runRemotePages(*remote, invocation.command, setupMessages(setup));
+    }
 
     int exitCode = ExitOk;
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
@@ -170,6 +178,7 @@ CommandSpec applyCommand() {
             {QStringLiteral("quiet"), QStringLiteral("No sweep progress line on the terminal.")},
         },
         runApply,
+        true,
     };
 }
 

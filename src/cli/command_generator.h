@@ -14,10 +14,12 @@
 
 namespace dds::cli {
 
-// How long dds-ctl waits for the generator's first status answer, and for what it sent to
-// be written, before it gives up with ExitNoGenerator.
+// How long dds-ctl waits, before it gives up with ExitNoGenerator: for the generator to take
+// a report (counted afresh at each report written), longer than the 5 s a USB host waits for
+// a device to take a report, so a device that holds a report a while still succeeds; and
+// for the answer to a status request once the request is written.
+inline constexpr std::chrono::milliseconds AnswerTimeout{7000};
 inline constexpr std::chrono::milliseconds StatusTimeout{2000};
-inline constexpr std::chrono::milliseconds WriteTimeout{5000};
 
 // How dds-ctl holds its generator: the one --serial names (else the first one), under
 // dds-ctl's lock, asked for its status as soon as it is taken.
@@ -38,20 +40,27 @@ std::unique_ptr<generator::Generator> takeGenerator(const Invocation &invocation
 // Makes the event loop end with ExitNoGenerator when the generator is lost.
 void exitWhenLost(generator::Generator &generator);
 
-// Ends the event loop with ExitOk once every report submitted so far has been written, or
-// with ExitNoGenerator when that takes longer than WriteTimeout.
+// Ends the event loop with ExitOk once every report submitted so far has been written. Ends
+// it with ExitNoGenerator, saying which reports were written and which not, when one was not
+// (its write failed), or when the generator has taken no report for AnswerTimeout.
 void exitOnceWritten(generator::Generator &generator);
 
 // Runs the event loop until every report submitted so far has been written; ExitOk, or
-// ExitNoGenerator when the generator was lost or took too long.
+// ExitNoGenerator when the generator was lost, failed to take a report or does not answer.
 int finishWhenWritten(generator::Generator &generator);
+
+// The line that tells which reports of a tally were written and which not, when not all
+// were: "... 1 of 3 reports ...; written: clock source, output frequency and power; not
+// written: control mode". `late`: the wait was given up after AnswerTimeout.
+QString unwrittenLine(const generator::WriteTally &tally, bool late);
 
 // A page's Set for a command whose reports are known before the generator is taken: takes
 // it, applies the result and waits until it is written. The exit code.
 int applyAndFinish(const Invocation &invocation, const control::PageResult &result);
 
-// Calls answered with the first status report that comes from now on; when none has come
-// within StatusTimeout, says so (with `hint` after the message, when not empty) and ends the
+// Calls answered with the first status report that comes from now on; when the status
+// request is not written within AnswerTimeout, or no report has come StatusTimeout after it
+// was, says so (with `hint` after the message, when not empty) and ends the
 // event loop with ExitNoGenerator.
 void whenFirstStatus(generator::Generator &generator, const QString &hint,
                      std::function<void(const protocol::StatusReport &)> answered);

@@ -4,6 +4,7 @@
 #include "cli/argument_order.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/remote_target.h"
 
 #include <QCoreApplication>
 
@@ -17,7 +18,9 @@ namespace {
 const QString Epilogue = QStringLiteral(
     "Numbers use '.' as the decimal separator, whatever the locale.\n"
     "Exit codes: 0 done; 1 no generator (none found, in use by another program, cannot be\n"
-    "opened, or removed); 2 bad input (a value refused or a wrong argument; nothing was sent).\n");
+    "opened, or removed); 2 bad input (a value refused or a wrong argument; nothing was sent).\n"
+    "With --connect: 1 also when the server cannot be reached or holds no generator; 2 also\n"
+    "when the server refuses a value, with its error.\n");
 
 void printTo(std::FILE *stream, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -30,6 +33,27 @@ int usageError(const QString &command, const QString &message) {
         command.isEmpty() ? QStringLiteral("dds-ctl --help") : "dds-ctl " + command + " --help";
     printTo(stderr, "dds-ctl: " + where + message + "\nTry '" + help + "' for more information.\n");
     return ExitBadInput;
+}
+
+// The options every command takes: the generator's, and the server's for --connect.
+QList<QCommandLineOption> globalOptions() {
+    return generator::programOptions() << connectOption();
+}
+
+// --connect with a command that runs only here, or with an option for a generator here.
+QString connectConflict(const QCommandLineParser &parser, const CommandSpec &spec) {
+    if (!parser.isSet(connectOption().names().constFirst()))
+        return {};
+    if (!spec.remote)
+        return QStringLiteral("--connect does not apply to %1").arg(spec.name);
+    for (const QCommandLineOption &option : generator::programOptions()) {
+        const QString name = option.names().constFirst();
+        if (parser.isSet(name))
+            return QStringLiteral("--connect and --%1 cannot be given together: the server "
+                                  "chooses its generator")
+                .arg(name);
+    }
+    return {};
 }
 
 bool takesValue(const QList<QCommandLineOption> &options, std::string_view name) {
@@ -46,7 +70,7 @@ bool isOption(const QString &argument) {
 
 // The first argument that is neither an option nor an option's value; -1 when none.
 int commandIndex(const QStringList &arguments) {
-    const QList<QCommandLineOption> global = generator::programOptions();
+    const QList<QCommandLineOption> global = globalOptions();
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == QStringLiteral("--"))
@@ -61,9 +85,9 @@ int commandIndex(const QStringList &arguments) {
 }
 
 std::vector<CommandSpec> makeCommands() {
-    return {listCommand(),          statusCommand(),     setCommand(), sweepCommand(),
-            presetsCommand(),       correctionCommand(), pllCommand(), applyCommand(),
-            setupTemplateCommand(), serveCommand()};
+    return {listCommand(),          statusCommand(),     setCommand(),     sweepCommand(),
+            presetsCommand(),       correctionCommand(), pllCommand(),     applyCommand(),
+            setupTemplateCommand(), serveCommand(),      discoverCommand()};
 }
 
 const CommandSpec *findCommand(const QString &name) {
@@ -81,7 +105,7 @@ QString generalHelp() {
                        "same settings give the same reports as the dds-panel window."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(generator::programOptions());
+    parser.addOptions(globalOptions());
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
                                  QStringLiteral("One of the commands below."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
@@ -99,7 +123,7 @@ int runGeneral(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(generator::programOptions());
+    parser.addOptions(globalOptions());
     if (!parser.parse(arguments))
         return usageError({}, parser.errorText());
     if (parser.isSet(QStringLiteral("version")))
@@ -145,7 +169,7 @@ int runCommandLine(const QStringList &arguments) {
     parser.setApplicationDescription(spec->description);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions(generator::programOptions());
+    parser.addOptions(globalOptions());
     parser.addOptions(spec->options);
     parser.addPositionalArgument(spec->name, spec->summary);
     QStringList syntax;
@@ -160,7 +184,7 @@ int runCommandLine(const QStringList &arguments) {
         if (i != index)
             rest.push_back(arguments[i].toStdString());
     }
-    QList<QCommandLineOption> known = generator::programOptions() + spec->options;
+    QList<QCommandLineOption> known = globalOptions() + spec->options;
     const std::vector<std::string> ordered =
         optionsFirst(rest, [&known](std::string_view option) { return takesValue(known, option); });
     QStringList reordered{arguments.value(0)};
@@ -175,6 +199,9 @@ int runCommandLine(const QStringList &arguments) {
     }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
+
+    if (const QString conflict = connectConflict(parser, *spec); !conflict.isEmpty())
+        return usageError(name, conflict);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < spec->minArguments || positional.size() > spec->maxArguments) {

@@ -44,6 +44,7 @@ struct CommandSpec {
     int maxArguments = 0;
     QList<QCommandLineOption> options;
     std::function<int(const Invocation &)> run;
+    bool remote = false; // runs against a SCPI server with --connect
 };
 
 // Every command, in the order `dds-ctl --help` lists them (see commands.h).

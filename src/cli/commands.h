@@ -17,5 +17,6 @@ CommandSpec pllCommand();
 CommandSpec applyCommand();
 CommandSpec setupTemplateCommand(); // setup_template_command.cpp
 CommandSpec serveCommand();
+CommandSpec discoverCommand();
 
 } // namespace dds::cli

@@ -4,6 +4,9 @@
 #include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "setup/correction_csv.h"
@@ -38,6 +41,10 @@ CorrectionTable correctionFromArguments(const std::vector<std::string> &values) 
 
 std::vector<protocol::OutputReport> correctionReports(const CorrectionTable &table,
                                                       bool correctionOn) {
+    return control::correctionSet(correctionInputs(table, correctionOn)).reports;
+}
+
+control::CorrectionInputs correctionInputs(const CorrectionTable &table, bool correctionOn) {
     control::CorrectionInputs inputs;
     inputs.correctionOn = correctionOn;
     std::vector<TypedValue> values;
@@ -52,7 +59,7 @@ std::vector<protocol::OutputReport> correctionReports(const CorrectionTable &tab
     requireAccepted(values, result.refused);
     if (result.error)
         throw BadInput(*result.error);
-    return result.reports;
+    return inputs;
 }
 
 namespace {
@@ -88,9 +95,12 @@ int runCorrection(const Invocation &invocation) {
     } else {
         table = correctionFromArguments(invocation.positionalValues());
     }
+    const control::CorrectionInputs inputs = correctionInputs(table, !off);
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemotePages(*remote, invocation.command, {correctionMessage(inputs)});
     control::PageResult result;
     result.page = control::Page::Correction;
-    result.reports = correctionReports(table, !off);
+    result.reports = control::correctionSet(inputs).reports;
     return applyAndFinish(invocation, result);
 }
 
@@ -120,6 +130,7 @@ CommandSpec correctionCommand() {
             {QStringLiteral("off"), QStringLiteral("Switch the correction off (default: on).")},
         },
         runCorrection,
+        true,
     };
 }
 

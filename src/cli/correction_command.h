@@ -26,4 +26,7 @@ CorrectionTable correctionFromArguments(const std::vector<std::string> &values);
 std::vector<protocol::OutputReport> correctionReports(const CorrectionTable &table,
                                                       bool correctionOn);
 
+// The page's inputs for the same table, checked as correctionReports checks them.
+control::CorrectionInputs correctionInputs(const CorrectionTable &table, bool correctionOn);
+
 } // namespace dds::cli

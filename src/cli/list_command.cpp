@@ -7,6 +7,10 @@
 #include "generator/backend_choice.h"
 #include "protocol/report.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cstdio>
 
 namespace dds::cli {
@@ -54,6 +58,10 @@ int runList(const Invocation &invocation) {
         });
     }
     const std::vector<std::string> lines = generatorLines(devices);
+    if (!lines.empty() && invocation.parser.isSet(QStringLiteral("json"))) {
+        printLine(generatorsJson(devices));
+        return ExitOk;
+    }
     if (lines.empty()) {
         complain(serial.isEmpty() ? QStringLiteral("no generator found (USB 16c0:05df)")
                                   : QStringLiteral("no generator with serial '%1'").arg(serial));
@@ -86,18 +94,50 @@ std::string versionText(std::uint16_t release) {
     return buffer;
 }
 
+namespace {
+
+bool isGenerator(const device::HidDeviceInfo &info) {
+    return info.attributes.VendorID == protocol::GeneratorVendorId &&
+           info.attributes.ProductID == protocol::GeneratorProductId;
+}
+
+std::string printablePath(const std::string &text) {
+    std::string path;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        path.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    return path;
+}
+
+} // namespace
+
+std::string generatorsJson(const std::vector<device::HidDeviceInfo> &devices) {
+    const auto text = [](const std::string &utf8) { return QString::fromStdString(utf8); };
+    QJsonArray generators;
+    for (const device::HidDeviceInfo &info : devices) {
+        if (!isGenerator(info))
+            continue;
+        const std::string serial = printable(info.serialNumber);
+        generators.append(QJsonObject{
+            {QStringLiteral("path"), text(printablePath(info.path))},
+            {QStringLiteral("serial"), serial.empty() ? QJsonValue() : text(serial)},
+            // As list shows it, without its "Ver=".
+            {QStringLiteral("release"), text(versionText(info.attributes.VersionNumber).substr(4))},
+            {QStringLiteral("manufacturer"), text(printable(info.manufacturer))},
+            {QStringLiteral("product"), text(printable(info.product))},
+        });
+    }
+    return QJsonDocument(generators).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices) {
     std::vector<std::string> lines;
     for (const device::HidDeviceInfo &info : devices) {
-        if (info.attributes.VendorID != protocol::GeneratorVendorId ||
-            info.attributes.ProductID != protocol::GeneratorProductId)
+        if (!isGenerator(info))
             continue;
         const std::string serial = printable(info.serialNumber);
-        std::string path;
-        for (const char c : info.path) {
-            const auto byte = static_cast<unsigned char>(c);
-            path.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
-        }
+        const std::string path = printablePath(info.path);
         lines.push_back(path + "\t" + (serial.empty() ? "-" : serial) + "\t" +
                         versionText(info.attributes.VersionNumber) + "\t" +
                         printable(info.manufacturer) + "\t" + printable(info.product));
@@ -117,7 +157,11 @@ CommandSpec listCommand() {
         {},
         0,
         0,
-        {},
+        {
+            {QStringLiteral("json"),
+             QStringLiteral("Print one JSON array for scripts, an object per generator: path, "
+                            "serial (null if none), release (a.b.c.d), manufacturer, product.")},
+        },
         runList,
     };
 }

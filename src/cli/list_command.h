@@ -14,6 +14,10 @@ namespace dds::cli {
 // strings come from the device, so control characters are shown as '?'.
 std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices);
 
+// What `list --json` prints: the same generators as one JSON array of objects with the fields
+// path, serial (null if none), release ("a.b.c.d"), manufacturer and product.
+std::string generatorsJson(const std::vector<device::HidDeviceInfo> &devices);
+
 // "Ver=a.b.c.d": the four hexadecimal digits of the release number, most significant first.
 std::string versionText(std::uint16_t release);
 

@@ -4,6 +4,9 @@
 #include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/pll_page.h"
 #include "entry/number_text.h"
@@ -62,23 +65,32 @@ int multiplierItem(const std::string &typed) {
 std::vector<protocol::OutputReport> pllReports(const std::optional<std::string> &multiplier,
                                                const std::optional<std::string> &pump,
                                                const std::optional<std::string> &sampleClock) {
+    return control::pllSet(pllInputs(multiplier, pump, sampleClock)).reports;
+}
+
+control::PllInputs pllInputs(const std::optional<std::string> &multiplier,
+                             const std::optional<std::string> &pump,
+                             const std::optional<std::string> &sampleClock) {
     control::PllInputs inputs;
     inputs.multiplierItem = multiplierItem(required(multiplier, "--mult", MultiplierAllowed));
     inputs.pumpItem =
         listItem(required(pump, "--pump", PumpAllowed), "--pump", "uA", PumpItems, PumpAllowed);
     inputs.sampleClockItem = listItem(required(sampleClock, "--fs", SampleClockAllowed), "--fs",
                                       "MHz", SampleClockItems, SampleClockAllowed);
-    return control::pllSet(inputs).reports;
+    return inputs;
 }
 
 namespace {
 
 // The PLL settings page's Set; all three values are checked before the generator is taken.
 int runPll(const Invocation &invocation) {
+    const control::PllInputs inputs =
+        pllInputs(invocation.value("mult"), invocation.value("pump"), invocation.value("fs"));
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemotePages(*remote, invocation.command, {pllMessage(inputs)});
     control::PageResult result;
     result.page = control::Page::Pll;
-    result.reports =
-        pllReports(invocation.value("mult"), invocation.value("pump"), invocation.value("fs"));
+    result.reports = control::pllSet(inputs).reports;
     return applyAndFinish(invocation, result);
 }
 
@@ -104,6 +116,7 @@ CommandSpec pllCommand() {
              QStringLiteral("400|320")},
         },
         runPll,
+        true,
     };
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "control/pll_page.h"
 #include "protocol/report.h"
 
 #include <optional>
@@ -15,5 +16,10 @@ namespace dds::cli {
 std::vector<protocol::OutputReport> pllReports(const std::optional<std::string> &multiplier,
                                                const std::optional<std::string> &pump,
                                                const std::optional<std::string> &sampleClock);
+
+// The page's items for the same values, checked as pllReports checks them.
+control::PllInputs pllInputs(const std::optional<std::string> &multiplier,
+                             const std::optional<std::string> &pump,
+                             const std::optional<std::string> &sampleClock);
 
 } // namespace dds::cli

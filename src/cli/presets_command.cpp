@@ -4,6 +4,9 @@
 #include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "control/presets_page.h"
@@ -11,6 +14,10 @@
 namespace dds::cli {
 
 std::vector<protocol::OutputReport> presetsReports(const std::vector<std::string> &values) {
+    return control::presetsSet(presetsInputs(values)).reports;
+}
+
+control::PresetsInputs presetsInputs(const std::vector<std::string> &values) {
     constexpr std::size_t expected = 2 * protocol::PresetCount;
     if (values.size() != expected)
         throw BadInput("expected " + std::to_string(expected) +
@@ -31,16 +38,19 @@ std::vector<protocol::OutputReport> presetsReports(const std::vector<std::string
     requireAccepted(typed, result.refused);
     if (result.error)
         throw BadInput(*result.error);
-    return result.reports;
+    return inputs;
 }
 
 namespace {
 
 // The Presets page's Set; all eight values are checked before the generator is taken.
 int runPresets(const Invocation &invocation) {
+    const control::PresetsInputs inputs = presetsInputs(invocation.positionalValues());
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemotePages(*remote, invocation.command, {presetsMessage(inputs)});
     control::PageResult result;
     result.page = control::Page::Presets;
-    result.reports = presetsReports(invocation.positionalValues());
+    result.reports = control::presetsSet(inputs).reports;
     return applyAndFinish(invocation, result);
 }
 
@@ -62,6 +72,7 @@ CommandSpec presetsCommand() {
         8,
         {},
         runPresets,
+        true,
     };
 }
 

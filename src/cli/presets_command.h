@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "control/presets_page.h"
 #include "protocol/report.h"
 
 #include <string>
@@ -12,5 +13,8 @@ namespace dds::cli {
 // reports. All eight values are checked before anything is sent; a value the page would
 // replace by its fallback is refused (BadInput).
 std::vector<protocol::OutputReport> presetsReports(const std::vector<std::string> &values);
+
+// The page's inputs for the same values, checked as presetsReports checks them.
+control::PresetsInputs presetsInputs(const std::vector<std::string> &values);
 
 } // namespace dds::cli

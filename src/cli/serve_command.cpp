@@ -7,7 +7,9 @@
 #include "cli/interrupt_notifier.h"
 #include "cli/output.h"
 #include "scpi/server/generator_instrument.h"
+#include "scpi/server/listen_options.h"
 #include "scpi/server/scpi_server.h"
+#include "scpi/server/server_announcement.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -22,6 +24,8 @@ namespace {
 
 const QString PortOption = QStringLiteral("port");
 const QString ListenOption = QStringLiteral("listen");
+const QString AllowOption = QStringLiteral("allow");
+const QString NoAnnounceOption = QStringLiteral("no-announce");
 
 quint16 portOf(const std::optional<std::string> &typed) {
     if (!typed)
@@ -37,11 +41,21 @@ quint16 portOf(const std::optional<std::string> &typed) {
 QHostAddress addressOf(const std::optional<std::string> &typed) {
     if (!typed)
         return QHostAddress(QHostAddress::LocalHost);
-    QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(*typed)))
-        throw BadInput("listen address '" + *typed +
-                       "' is not an IP address (e.g. 127.0.0.1, 0.0.0.0, ::1)");
-    return address;
+    QString problem;
+    const auto address = scpi::listenAddress(QString::fromStdString(*typed), &problem);
+    if (!address)
+        throw BadInput(problem.toStdString());
+    return *address;
+}
+
+scpi::AllowedClients allowedOf(const std::optional<std::string> &typed) {
+    if (!typed)
+        return {};
+    QString problem;
+    auto allowed = scpi::allowedClients(QString::fromStdString(*typed), &problem);
+    if (!allowed)
+        throw BadInput(problem.toStdString());
+    return *allowed;
 }
 
 // The SCPI server on TCP until Ctrl-C, over the generator. When the generator is lost the
@@ -50,6 +64,7 @@ QHostAddress addressOf(const std::optional<std::string> &typed) {
 int runServe(const Invocation &invocation) {
     const quint16 port = portOf(invocation.value(PortOption));
     const QHostAddress address = addressOf(invocation.value(ListenOption));
+    const scpi::AllowedClients allowed = allowedOf(invocation.value(AllowOption));
 
     int exitCode = ExitOk;
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
@@ -64,6 +79,9 @@ int runServe(const Invocation &invocation) {
                      [] { QCoreApplication::exit(ExitOk); });
     auto server = std::make_unique<scpi::ScpiServer>(
         instrument, QCoreApplication::applicationVersion().toStdString());
+    server->setAllowedClients(allowed);
+    QObject::connect(server.get(), &scpi::ScpiServer::clientRefused,
+                     [](const QHostAddress &peer) { complain(scpi::refusedNotice(peer)); });
     if (!server->listen(address, port)) {
         complain(QStringLiteral("cannot listen on %1 port %2: %3")
                      .arg(address.toString())
@@ -75,13 +93,17 @@ int runServe(const Invocation &invocation) {
                  .arg(address.toString())
                  .arg(server->port())
                  .arg(generator->name()));
-    if (!address.isLoopback())
-        complain(QStringLiteral("listening beyond this computer: anyone who can reach port %1 "
-                                "can drive the generator")
-                     .arg(server->port()));
+    if (const auto notice = scpi::reachNotice(address, server->port(), allowed))
+        complain(*notice);
+
+    std::unique_ptr<scpi::ServerAnnouncement> announcement;
+    if (!invocation.parser.isSet(NoAnnounceOption))
+        announcement = std::make_unique<scpi::ServerAnnouncement>(*generator, address,
+                                                                  server->port(), complain);
 
     QCoreApplication::exec();
     // No client after the stop, no point; what the clients sent is still written.
+    announcement.reset();
     server.reset();
     generator->sweep().stop();
     return finishWhenWritten(*generator);
@@ -113,7 +135,8 @@ CommandSpec serveCommand() {
             "Runs a SCPI server on a raw TCP socket until Ctrl-C: one command line per message, "
             "terminated by a newline, as PyVISA's TCPIP::HOST::PORT::SOCKET resource speaks it. "
             "The commands are those of README's SCPI table (*IDN?, FREQ, POW, SYST:ERR?, ...). "
-            "It listens on the loopback address only unless --listen names another. At most "
+            "It listens on the loopback address only unless --listen names another; --allow "
+            "keeps it to clients from some addresses. At most "
             "%1 clients at once; a line may be %2 bytes long; a client that leaves a line "
             "unfinished for %3 s is dropped. Example: dds-ctl serve --simulate --port 5025")
             .arg(limits.maxClients)
@@ -128,10 +151,13 @@ CommandSpec serveCommand() {
              QStringLiteral("TCP port (default 5025; 0: any free port, as told on "
                             "stderr)."),
              QStringLiteral("N")},
-            {ListenOption,
-             QStringLiteral("Address to listen on (default 127.0.0.1). Another address lets "
-                            "other computers drive the generator."),
-             QStringLiteral("ADDR")},
+            {ListenOption, scpi::listenOptionHelp(), QStringLiteral("ADDR")},
+            {AllowOption, scpi::allowOptionHelp(), QStringLiteral("PREFIX,...")},
+            {NoAnnounceOption,
+             QStringLiteral("Do not announce the server on the network. Otherwise a server "
+                            "listening beyond loopback is announced through the Avahi daemon "
+                            "(DNS-SD, _scpi-raw._tcp, as LXI instruments are) while it holds a "
+                            "generator, for dds-ctl discover and the LXI tools' mDNS discovery.")},
         },
         runServe,
     };

@@ -5,6 +5,8 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/output.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "entry/frequency_units.h"
@@ -114,6 +116,8 @@ int runSet(const Invocation &invocation) {
         values.size() > 1 ? std::optional<std::string>(values[1]) : std::nullopt;
     const SetRequest request =
         parseSet(values.at(0), power, invocation.value("clock"), invocation.value("control"));
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemoteSet(*remote, request);
 
     int exitCode = ExitOk;
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
@@ -164,6 +168,7 @@ CommandSpec setCommand() {
              QStringLiteral("MODE")},
         },
         runSet,
+        true,
     };
 }
 

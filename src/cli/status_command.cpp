@@ -6,6 +6,8 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
 #include "cli/output.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "entry/power_units.h"
 #include "protocol/report_codec.h"
 #include "status/status_texts.h"
@@ -41,6 +43,8 @@ std::string dbmNumber(std::uint16_t microwatts) {
 int runStatus(const Invocation &invocation) {
     const bool json = invocation.parser.isSet(QStringLiteral("json"));
     const bool watch = invocation.parser.isSet(QStringLiteral("watch"));
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemoteStatus(*remote, json, watch);
     int exitCode = ExitOk;
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
     if (!generator)
@@ -143,6 +147,7 @@ CommandSpec statusCommand() {
                             "until Ctrl-C.")},
         },
         runStatus,
+        true,
     };
 }
 

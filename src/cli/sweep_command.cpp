@@ -6,6 +6,9 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
 #include "cli/output.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_run.h"
+#include "cli/remote_target.h"
 #include "cli/sweep_progress.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
@@ -390,7 +393,10 @@ namespace {
 // sweep with an end the engine stops by itself and the program waits until that point has
 // been written.
 int runSweep(const Invocation &invocation) {
-    const SweepRequest request = parseSweep(argumentsOf(invocation));
+    const SweepArguments arguments = argumentsOf(invocation);
+    const SweepRequest request = parseSweep(arguments);
+    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
+        return runRemoteSweep(*remote, sweepMessages(arguments, request), request);
 
     int exitCode = ExitOk;
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
@@ -468,6 +474,7 @@ CommandSpec sweepCommand() {
             {QStringLiteral("quiet"), QStringLiteral("No progress line on the terminal.")},
         },
         runSweep,
+        true,
     };
 }
 

@@ -26,7 +26,7 @@ struct DeviceSession::Shared {
 
     void run();
     void waitForPredecessor();
-    void postWritten(const std::vector<std::uint64_t> &marks) const;
+    void postWritten(std::vector<ReportQueue::Reached> marks) const;
     void finish();
 
     // Declared before the reader, so it is closed only after the reader has ended.
@@ -88,9 +88,9 @@ void DeviceSession::Shared::waitForPredecessor() {
     before->wake.wait(lock, [&] { return before->ended || stopWaiting.load(); });
 }
 
-void DeviceSession::Shared::postWritten(const std::vector<std::uint64_t> &marks) const {
-    for (const std::uint64_t mark : marks)
-        inbox->post({ThreadNote::Kind::Written, mark});
+void DeviceSession::Shared::postWritten(std::vector<ReportQueue::Reached> marks) const {
+    for (ReportQueue::Reached &reached : marks)
+        inbox->post({ThreadNote::Kind::Written, reached.mark, {}, std::move(reached.unwritten)});
 }
 
 void DeviceSession::Shared::run() {
@@ -98,6 +98,7 @@ void DeviceSession::Shared::run() {
     waitForPredecessor();
     for (;;) {
         ReportQueue::Item next;
+        ReportQueue::Reached reached;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return !queue.empty() || phase != Phase::Open; });
@@ -110,17 +111,21 @@ void DeviceSession::Shared::run() {
             if (queue.empty())
                 break; // retired and drained
             next = queue.pop();
+            if (next.what == ReportQueue::Item::What::WrittenMark)
+                reached = queue.reached(next.mark);
         }
         if (next.what == ReportQueue::Item::What::WrittenMark) {
-            postWritten({next.mark});
+            postWritten({std::move(reached)});
             continue;
         }
         // Only this thread writes, so reports go out one at a time in queue order.
         if (connection->write(next.report.data(), next.report.size()) >= 0)
             continue;
-        // A failed write is dropped. While checked out the next report may fare better; once
-        // checked in, the device is most likely gone, and a drain must not linger on it.
+        // A failed write is dropped, never tried again: it is told with the next mark. While
+        // checked out the next report may fare better; once checked in, the device is most
+        // likely gone, and a drain must not linger on it.
         std::lock_guard lock(mutex);
+        queue.notWritten(next);
         if (phase != Phase::Open) {
             postWritten(queue.clear());
             break;
@@ -137,7 +142,7 @@ void DeviceSession::Shared::finish() {
     }
     lastReader.reset(); // stopped at the retirement; ends within one read
     connection.reset();
-    std::vector<std::uint64_t> marks;
+    std::vector<ReportQueue::Reached> marks;
     {
         std::lock_guard lock(mutex);
         ended = true;
@@ -145,7 +150,7 @@ void DeviceSession::Shared::finish() {
         marks = queue.clear();
     }
     wake.notify_all();
-    postWritten(marks);
+    postWritten(std::move(marks));
     inbox->post({ThreadNote::Kind::SessionEnded, ticket});
     --runningDeviceThreads;
 }

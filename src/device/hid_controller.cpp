@@ -109,7 +109,7 @@ void HidController::Impl::deliver(const ThreadNote &note) {
         readFailed(note.id);
         break;
     case ThreadNote::Kind::Written:
-        hub.written(note.id);
+        hub.written(note.id, note.unwritten);
         break;
     case ThreadNote::Kind::SessionEnded:
         // Its threads have ended or are about to: joining them does not wait on the device.

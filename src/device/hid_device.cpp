@@ -7,20 +7,20 @@
 
 namespace dds::device {
 
-std::uint64_t DeviceHub::addWaiter(QObject *context, std::function<void()> done) {
+std::uint64_t DeviceHub::addWaiter(QObject *context, HidDevice::WrittenDone done) {
     const std::uint64_t mark = nextMark++;
     waiters[mark] = {context, context != nullptr, std::move(done)};
     return mark;
 }
 
-void DeviceHub::written(std::uint64_t mark) {
+void DeviceHub::written(std::uint64_t mark, const std::vector<protocol::OutputReport> &unwritten) {
     const auto found = waiters.find(mark);
     if (found == waiters.end())
         return;
     const Waiter waiter = std::move(found->second);
     waiters.erase(found);
     if (waiter.done && (!waiter.hasContext || waiter.context))
-        waiter.done();
+        waiter.done(unwritten);
 }
 
 void HidDevice::Impl::checkOut(std::unique_ptr<HidConnection> opened,
@@ -104,6 +104,13 @@ WriterHandle HidDevice::writerHandle() const {
 }
 
 void HidDevice::whenWritten(QObject *context, std::function<void()> done) {
+    whenWritten(context, [done = std::move(done)](const std::vector<protocol::OutputReport> &) {
+        if (done)
+            done();
+    });
+}
+
+void HidDevice::whenWritten(QObject *context, WrittenDone done) {
     DeviceHub &hub = impl_->hub;
     const std::uint64_t mark = hub.addWaiter(context, std::move(done));
     // A checked-out session follows its predecessor's drain, so its mark covers both.

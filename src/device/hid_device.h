@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QObject;
 
@@ -49,13 +50,20 @@ public:
     // This check-out's writer queue for another thread; empty when not checked out.
     WriterHandle writerHandle() const;
 
+    // Told the commands that were not written (a failed write, or dropped unsent at a
+    // check-in), in order; empty when all were.
+    using WrittenDone = std::function<void(const std::vector<protocol::OutputReport> &unwritten)>;
+
     // Calls done on the main thread, from the event loop and never from inside this call,
     // once every report submitted to this device so far has been written, dropped by the
-    // writer's rules, or abandoned (a failed write during a check-in's drain, the drain's
-    // deadline). It covers reports of an earlier check-out that are still being drained,
-    // and it comes at once when nothing is pending or the device is not checked out.
-    // Calls made in order complete in order. Not called once context (if given) has been
-    // destroyed, nor after the controller has been. Never blocks.
+    // writer's rules, or abandoned (a failed write, a check-in's drain that met a failed
+    // write or its deadline). It covers reports of an earlier check-out that are still being
+    // drained, and it comes at once when nothing is pending or the device is not checked
+    // out. done is told the commands not written since the call before it (status polls and
+    // sweep points are never named: dropping them is the writer's rule). Calls made in order
+    // complete in order. Not called once context (if given) has been destroyed, nor after the
+    // controller has been. Never blocks.
+    void whenWritten(QObject *context, WrittenDone done);
     void whenWritten(QObject *context, std::function<void()> done);
 
     struct Impl;

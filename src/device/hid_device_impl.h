@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace dds::device {
 
@@ -21,14 +22,14 @@ struct DeviceHub {
     struct Waiter {
         QPointer<QObject> context;
         bool hasContext = false;
-        std::function<void()> done;
+        HidDevice::WrittenDone done;
     };
 
     explicit DeviceHub(std::shared_ptr<InboxPort> port) : inbox(std::move(port)) {}
 
-    std::uint64_t addWaiter(QObject *context, std::function<void()> done);
+    std::uint64_t addWaiter(QObject *context, HidDevice::WrittenDone done);
     // Runs and forgets the waiter, unless its context is gone.
-    void written(std::uint64_t mark);
+    void written(std::uint64_t mark, const std::vector<protocol::OutputReport> &unwritten);
 
     std::shared_ptr<InboxPort> inbox;
     std::map<std::uint64_t, Waiter> waiters;

@@ -2,6 +2,7 @@
 #include "device/report_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dds::device {
 
@@ -54,11 +55,22 @@ ReportQueue::Item ReportQueue::pop() {
     return front;
 }
 
-std::vector<std::uint64_t> ReportQueue::clear() {
-    std::vector<std::uint64_t> marks;
+void ReportQueue::notWritten(const Item &item) {
+    if (isReportOf(item, WriteClass::Command))
+        unwritten_.push_back(item.report);
+}
+
+ReportQueue::Reached ReportQueue::reached(std::uint64_t mark) {
+    return {mark, std::exchange(unwritten_, {})};
+}
+
+std::vector<ReportQueue::Reached> ReportQueue::clear() {
+    std::vector<Reached> marks;
     for (const Item &item : items_) {
         if (item.what == Item::What::WrittenMark)
-            marks.push_back(item.mark);
+            marks.push_back(reached(item.mark));
+        else
+            notWritten(item);
     }
     items_.clear();
     return marks;

@@ -11,8 +11,10 @@ namespace dds::device {
 
 // The output reports of one check-out waiting for the writer, and the marks of whenWritten
 // requests between them. When the device is slower than the UI, status polls and sweep
-// points are coalesced (see protocol::WriteClass); commands always stay, in order. Not
-// thread-safe: the session guards it.
+// points are coalesced (see protocol::WriteClass); commands always stay, in order. A command
+// that is not written (its write failed, or it was dropped unsent) is told with the next mark
+// reached, so that a lost command never passes for a written one. Not thread-safe: the
+// session guards it.
 class ReportQueue {
 public:
     struct Item {
@@ -21,6 +23,12 @@ public:
         protocol::OutputReport report{};
         protocol::WriteClass kind = protocol::WriteClass::Command;
         std::uint64_t mark = 0; // WrittenMark only
+    };
+
+    // A mark reached, with the commands not written since the mark before it, in order.
+    struct Reached {
+        std::uint64_t mark = 0;
+        std::vector<protocol::OutputReport> unwritten;
     };
 
     void submit(const protocol::OutputReport &report, protocol::WriteClass kind);
@@ -32,14 +40,21 @@ public:
     void retire();
 
     bool empty() const { return items_.empty(); }
+    // The front item; a mark comes with the commands not written before it.
     Item pop();
-    // Drops every report; returns the marks that were waiting, in order.
-    std::vector<std::uint64_t> clear();
+    // The writer could not write this popped item; a command is told with the next mark.
+    void notWritten(const Item &item);
+    // What the mark just popped tells.
+    Reached reached(std::uint64_t mark);
+    // Drops every report; returns the marks that were waiting, in order, each with the
+    // commands dropped before it.
+    std::vector<Reached> clear();
 
     const std::deque<Item> &items() const { return items_; }
 
 private:
     std::deque<Item> items_;
+    std::vector<protocol::OutputReport> unwritten_; // since the last mark reached
 };
 
 } // namespace dds::device

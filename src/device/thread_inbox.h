@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -25,6 +26,8 @@ struct ThreadNote {
     Kind kind;
     std::uint64_t id;
     protocol::StatusReport report{}; // Report only
+    // Written only: the commands not written since the request before it, in order.
+    std::vector<protocol::OutputReport> unwritten{};
 };
 
 // The threads' end of a ThreadInbox. Shared: a thread that outlives the inbox (a drain

@@ -3,10 +3,13 @@
 
 #include "device/hid_controller.h"
 #include "device/hid_device.h"
+#include "device/wire_log.h"
+#include "protocol/report_names.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 namespace dds::generator {
 
@@ -270,19 +273,41 @@ bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
     if (!held_)
         return false;
     // The sweep engine sends from its own thread: no point may come between the reports of
-    // one Set.
+    // one Set. Every command is followed by a mark of its own, so the writer tells of each
+    // one whether it was written.
     sweep_.withPointsHeld([&] {
-        for (const protocol::OutputReport &report : reports)
+        for (const protocol::OutputReport &report : reports) {
             senders_.submit(report);
+            held_->whenWritten(this, [this, tally = tally_, number = tally_->add(report), report](
+                                         const std::vector<protocol::OutputReport> &unwritten) {
+                settleReport(*tally, number, report, unwritten.empty());
+            });
+        }
     });
     return true;
 }
 
-void Generator::whenWritten(QObject *context, std::function<void()> done) {
+void Generator::settleReport(WriteTally &tally, std::size_t number,
+                             const protocol::OutputReport &report, bool written) {
+    tally.settle(number, written);
+    if (!written && settings_.wireLog)
+        settings_.wireLog->note("not written: " + protocol::reportName(report));
+    Q_EMIT reportSettled(report, written);
+}
+
+std::shared_ptr<const WriteTally>
+Generator::whenWritten(QObject *context, std::function<void(const WriteTally &)> done) {
+    std::shared_ptr<const WriteTally> tally = std::exchange(tally_, std::make_shared<WriteTally>());
+    auto tell = [tally, done = std::move(done)] { done(*tally); };
     if (held_)
-        held_->whenWritten(context ? context : this, std::move(done));
+        held_->whenWritten(context ? context : this, std::move(tell));
     else
-        QTimer::singleShot(0, context ? context : this, std::move(done));
+        QTimer::singleShot(0, context ? context : this, std::move(tell));
+    return tally;
+}
+
+void Generator::whenWritten(QObject *context, std::function<void()> done) {
+    whenWritten(context, [done = std::move(done)](const WriteTally &) { done(); });
 }
 
 } // namespace dds::generator

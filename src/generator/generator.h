@@ -5,6 +5,7 @@
 #include "device/generator_lock.h"
 #include "device/hid_backend.h"
 #include "generator/sweep_engine.h"
+#include "generator/write_tally.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
 #include "protocol/senders.h"
@@ -128,7 +129,8 @@ public:
     // restarts the status poll and stops the sweep; a PLL Set does neither), then its
     // reports in order. False when no generator is held (nothing is sent).
     bool apply(const control::PageResult &result);
-    // Reports in order without a page's rule.
+    // Reports in order without a page's rule. Each is followed to its end: a report that is
+    // not written is noted in the wire log and told to the next whenWritten.
     bool submit(const std::vector<protocol::OutputReport> &reports);
 
     // Whether the sweep may start: not after a Manual Set in front-panel control, as the
@@ -140,7 +142,12 @@ public:
     const SweepEngine &sweep() const { return sweep_; }
 
     // done runs from the event loop once every report submitted so far has been written, or
-    // given up because the generator went away. Calls complete in order.
+    // given up because its write failed or the generator went away. Calls complete in order.
+    // It is given the tally of the reports submitted since the call before: the returned
+    // tally, which shows the progress until then (a front end that stops waiting can say
+    // what was written). A write is never tried again.
+    std::shared_ptr<const WriteTally> whenWritten(QObject *context,
+                                                  std::function<void(const WriteTally &)> done);
     void whenWritten(QObject *context, std::function<void()> done);
 
 Q_SIGNALS:
@@ -152,6 +159,8 @@ Q_SIGNALS:
     // Every status report of the held generator, in arrival order.
     void statusReceived(const dds::protocol::StatusReport &report);
     void sweepStartAllowedChanged(bool allowed);
+    // A submitted report has been written, or will never be.
+    void reportSettled(const dds::protocol::OutputReport &report, bool written);
 
 private:
     void onDeviceData(device::HidDevice &device);
@@ -160,6 +169,8 @@ private:
     // generator's already; false when another program holds it.
     bool lockGenerator(const device::HidDevice &device);
     void settleStatusWaiters();
+    void settleReport(WriteTally &tally, std::size_t number, const protocol::OutputReport &report,
+                      bool written);
 
     GeneratorSettings settings_;
     // Declared before the controller, so released after it has let the drains end.
@@ -172,6 +183,8 @@ private:
     QTimer lockRetry_;
     QTimer firstStatusWait_;
     SweepEngine sweep_;
+    // The reports submitted since the last whenWritten.
+    std::shared_ptr<WriteTally> tally_ = std::make_shared<WriteTally>();
 
     bool sweepStartAllowed_ = true;
     TakeOutcome take_;

@@ -8,7 +8,7 @@
 namespace dds::scpi {
 
 ClientSession::ClientSession(Dispatcher &dispatcher, Output output)
-    : dispatcher_(dispatcher), output_(std::move(output)) {}
+    : dispatcher_(dispatcher), output_(std::move(output)), status_(dispatcher.status()) {}
 
 ClientSession::~ClientSession() {
     *alive_ = false;
@@ -97,18 +97,19 @@ void ClientSession::finishMessage() {
 
 void ClientSession::waitForWrites() {
     waiting_ = true;
-    dispatcher_.instrument().whenWritten([this, alive = alive_] {
+    dispatcher_.instrument().whenWritten([this, alive = alive_](std::optional<Error> notWritten) {
         if (*alive)
-            writesDone();
+            writesDone(std::move(notWritten));
     });
 }
 
 void ClientSession::waitForOperations() {
     waiting_ = true;
-    dispatcher_.instrument().whenOperationsComplete([this, alive = alive_] {
-        if (*alive)
-            writesDone();
-    });
+    dispatcher_.instrument().whenOperationsComplete(
+        [this, alive = alive_](std::optional<Error> notWritten) {
+            if (*alive)
+                writesDone(std::move(notWritten));
+        });
 }
 
 void ClientSession::waitForStatus() {
@@ -120,12 +121,14 @@ void ClientSession::waitForStatus() {
     });
 }
 
-void ClientSession::writesDone() {
+void ClientSession::writesDone(std::optional<Error> notWritten) {
+    if (notWritten)
+        status_.raise(std::move(*notWritten));
     if (!waiting_)
         return;
     waiting_ = false;
     if (held_.setsOperationComplete)
-        status_.eventStatus |= event_status::OperationComplete;
+        status_.shared().eventStatus |= event_status::OperationComplete;
     if (held_.response)
         responses_.push_back(std::move(*held_.response));
     held_ = {};

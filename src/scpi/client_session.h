@@ -16,12 +16,12 @@
 
 namespace dds::scpi {
 
-// One client of the server: its error queue and status registers, and the message it is
-// running. Messages run one at a time, in the order received. *OPC?, *OPC and *WAI hold the
-// rest of their message (and the client's later messages) until the operations under way
-// are complete: a sweep with a number of runs has ended and every report submitted so far
-// has been written; the front end then feeds nothing while busy() and resumes on idle.
-// A message that sent reports holds the next one the same way, so a client can never queue
+// One client of the server: the message it is running, with the server's error queue and
+// status registers, which all its clients share. Messages run one at a time, in the order received.
+// *OPC?, *OPC and *WAI hold the rest of their message (and the client's later messages) until the
+// operations under way are complete: a sweep with a number of runs has ended and every report
+// submitted so far has been written; the front end then feeds nothing while busy() and resumes on
+// idle. A message that sent reports holds the next one the same way, so a client can never queue
 // more for the generator than it takes: it is slowed to the generator's pace instead. A
 // command that needs the generator's first status report, just after the generator was
 // taken, is held the same way until the report is here (or no longer expected).
@@ -45,7 +45,7 @@ public:
     // Called when a wait ends and the message has run to its end.
     std::function<void()> onIdle;
 
-    const ClientStatus &status() const { return status_; }
+    const InstrumentStatus &status() const { return status_.shared(); }
 
 private:
     void runPending();
@@ -57,7 +57,8 @@ private:
     void waitForOperations();
     // Until the generator's first status report is here or no longer expected.
     void waitForStatus();
-    void writesDone();
+    // A report not written is queued as an error before anything the wait held back answers.
+    void writesDone(std::optional<Error> notWritten = std::nullopt);
 
     Dispatcher &dispatcher_;
     Output output_;

@@ -37,6 +37,7 @@ enum class Command {
     Frequency,
     Power,
     ClockSource,
+    ManualApply, // the whole page at once
     // Power correction page.
     CorrectionState,
     CorrectionData,
@@ -47,6 +48,7 @@ enum class Command {
     PllMultiplier,
     PllPump,
     PllSampleClock,
+    PllData, // the whole page at once
     // Sweep page.
     SweepStart,
     SweepStop,

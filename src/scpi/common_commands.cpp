@@ -56,6 +56,8 @@ std::string Dispatcher::statusText(ClientStatus &client) const {
 
 Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, ClientStatus &client) {
     Outcome outcome;
+    // The error queue and the registers are the server's, whichever client asks.
+    InstrumentStatus &status = client.shared();
     // *ESE, *SRE and the setups take their value; every other command and query takes nothing.
     const bool takesValue =
         !query && (command == Command::Ese || command == Command::Sre || command == Command::Sav ||
@@ -74,18 +76,17 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
     };
     switch (command) {
     case Command::Cls:
-        client.errors.clear();
-        client.eventStatus = 0;
+        status.clear();
         break;
     case Command::Ese:
         if (query)
-            outcome.response = std::to_string(client.eventEnable);
+            outcome.response = std::to_string(status.eventEnable);
         else
-            setRegister(client.eventEnable);
+            setRegister(status.eventEnable);
         break;
     case Command::Esr:
-        outcome.response = std::to_string(client.eventStatus);
-        client.eventStatus = 0;
+        outcome.response = std::to_string(status.eventStatus);
+        status.eventStatus = 0;
         break;
     case Command::Idn:
         outcome.response = identity();
@@ -115,12 +116,12 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
         break;
     case Command::Sre:
         if (query)
-            outcome.response = std::to_string(client.serviceEnable);
+            outcome.response = std::to_string(status.serviceEnable);
         else
-            setRegister(client.serviceEnable);
+            setRegister(status.serviceEnable);
         break;
     case Command::Stb:
-        outcome.response = std::to_string(client.statusByte());
+        outcome.response = std::to_string(status.statusByte());
         break;
     case Command::Tst:
         outcome.response = "0";
@@ -129,10 +130,10 @@ Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, Clie
         outcome.waitForOperations = true;
         break;
     case Command::SystemError:
-        outcome.response = errorResponse(client.errors.pop());
+        outcome.response = errorResponse(status.errors.pop());
         break;
     case Command::SystemErrorCount:
-        outcome.response = std::to_string(client.errors.size());
+        outcome.response = std::to_string(status.errors.size());
         break;
     case Command::SystemVersion:
         outcome.response = std::string(ScpiVersion);

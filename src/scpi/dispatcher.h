@@ -43,6 +43,8 @@ public:
 
     Instrument &instrument() { return instrument_; }
     const PageSettings &pages() const { return pages_; }
+    // The error queue and status registers all clients share.
+    InstrumentStatus &status() { return status_; }
 
 private:
     // Common commands and SYSTem (common_commands.cpp).
@@ -92,6 +94,7 @@ private:
     Instrument &instrument_;
     std::string version_;
     PageSettings pages_;
+    InstrumentStatus status_;
     std::uint64_t submissions_ = 0;
     mutable bool awaitStatus_ = false;
 };

@@ -52,15 +52,17 @@ public:
     virtual void stopSweep() = 0;
     virtual bool sweepRunning() const = 0;
 
-    // Calls done once every report submitted so far has been written or dropped (the
-    // generator went away); at once when nothing is waiting.
-    virtual void whenWritten(std::function<void()> done) = 0;
+    // Told, when a report submitted since the wait before was not written (its write failed,
+    // or the generator went away), the error that names it; nothing when all were written.
+    using WritesDone = std::function<void(std::optional<Error> notWritten)>;
+
+    // Calls done once every report submitted so far has been written or given up; at once
+    // when nothing is waiting.
+    virtual void whenWritten(WritesDone done) = 0;
     // Calls done once the operations under way are complete (*OPC?, *OPC, *WAI): a sweep
     // with a number of runs has sent its last point (or was stopped), and then every report
-    // submitted so far has been written.
-    virtual void whenOperationsComplete(std::function<void()> done) {
-        whenWritten(std::move(done));
-    }
+    // submitted so far has been written or given up.
+    virtual void whenOperationsComplete(WritesDone done) { whenWritten(std::move(done)); }
 
     // Saves the page inputs as the setup `name` (isStateName holds); the error when nothing
     // was saved. An instrument without storage refuses.

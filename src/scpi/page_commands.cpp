@@ -8,6 +8,7 @@
 #include "scpi/page_words.h"
 #include "scpi/response_text.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -20,6 +21,81 @@ constexpr int MinMultiplier = 4;
 constexpr int MaxMultiplier = 20;
 // SCPI names the sweep's time by its command, SWE:DWEL.
 constexpr std::string_view DwellName = "dwell";
+// APPLy's word for an input left out: it goes out as the generator reports it.
+constexpr std::string_view Keep = "KEEP";
+constexpr std::size_t ApplyParameters = 4;
+
+// The PLL page's items from the parameter at `index`; nothing, having raised the error, for
+// a value the page's lists do not have.
+std::optional<int> multiplierItem(Arguments &args, std::size_t index, ClientStatus &client) {
+    if (args.isChoice(index, "OFF"))
+        return 0;
+    const auto factor = args.whole(index, NoUnit);
+    if (!factor)
+        return std::nullopt;
+    if (*factor < MinMultiplier || *factor > MaxMultiplier) {
+        client.raise({error::DataOutOfRange, std::to_string(*factor) + " not in 4 to 20 or OFF"});
+        return std::nullopt;
+    }
+    return static_cast<int>(*factor) - control::MultiplierItemOffset;
+}
+
+std::optional<int> pumpItem(Arguments &args, std::size_t index, ClientStatus &client) {
+    const auto microamps = args.whole(index, MicroampField);
+    if (!microamps)
+        return std::nullopt;
+    for (int i = 0; i < control::PumpItemCount; ++i)
+        if (PumpMicroamps[i] == *microamps)
+            return i;
+    client.raise(
+        {error::IllegalParameterValue, std::to_string(*microamps) + " uA: 75, 100, 125 or 150 uA"});
+    return std::nullopt;
+}
+
+std::optional<int> sampleClockItem(Arguments &args, std::size_t index, ClientStatus &client) {
+    const auto megahertz = args.whole(index, MegahertzField);
+    if (!megahertz)
+        return std::nullopt;
+    for (int i = 0; i < 2; ++i)
+        if (SampleClockMegahertz[i] == *megahertz)
+            return i;
+    client.raise(
+        {error::IllegalParameterValue, std::to_string(*megahertz) + " MHz: 400 or 320 MHz"});
+    return std::nullopt;
+}
+
+// APPLy FREQ[,POW|KEEP[,INT|EXT|KEEP[,SOFT|PAN|KEEP]]]: the Manual page's Set in one, with
+// what is left out as the generator reports it. Nothing, having raised the error, for a
+// parameter that cannot be read.
+std::optional<control::ManualChange> applyChange(Arguments &args) {
+    if (!args.expect(std::clamp<std::size_t>(args.size(), 1, ApplyParameters)))
+        return std::nullopt;
+    control::ManualChange change;
+    auto frequency = args.manualFrequency(0);
+    if (!frequency)
+        return std::nullopt;
+    change.frequency = std::move(frequency->text);
+    change.unitItem = frequency->unitItem;
+    if (args.size() > 1 && !args.isChoice(1, Keep)) {
+        auto power = args.decimal(1, DbmField);
+        if (!power)
+            return std::nullopt;
+        change.power = std::move(*power);
+    }
+    if (args.size() > 2 && !args.isChoice(2, Keep)) {
+        const auto source = args.choice(2, {"INTernal", "EXTernal"});
+        if (!source)
+            return std::nullopt;
+        change.clockSourceItem = *source;
+    }
+    if (args.size() > 3 && !args.isChoice(3, Keep)) {
+        const auto mode = args.choice(3, {"SOFTware", "PANel"});
+        if (!mode)
+            return std::nullopt;
+        change.controlItem = *mode == 0 ? control::SoftwareControl : control::FrontPanelControl;
+    }
+    return change;
+}
 
 } // namespace
 
@@ -132,6 +208,16 @@ std::optional<std::string> Dispatcher::pageQuery(const CommandMatch &match, Clie
         return std::to_string(PumpMicroamps[p.pll.pumpItem & 3]);
     case Command::PllSampleClock:
         return std::to_string(SampleClockMegahertz[p.pll.sampleClockItem == 1 ? 1 : 0]) + "000000";
+    case Command::PllData: {
+        CommandMatch part = match;
+        std::string text;
+        for (const Command c :
+             {Command::PllMultiplier, Command::PllPump, Command::PllSampleClock}) {
+            part.command = c;
+            text += (text.empty() ? "" : ",") + pageQuery(part, client).value_or("");
+        }
+        return text;
+    }
     case Command::SweepStart:
         return inUnit(p.sweep.start, MegahertzToHertz);
     case Command::SweepStop:
@@ -198,7 +284,9 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
         }
         break;
     case Command::CorrectionData: {
-        if (!args.expect(control::CorrectionFieldCount))
+        // The table, and optionally the state after it: the page's Set once for both.
+        const bool withState = args.size() == control::CorrectionFieldCount + 1;
+        if (!args.expect(control::CorrectionFieldCount + (withState ? 1 : 0)))
             break;
         control::CorrectionInputs inputs = p.correction;
         for (std::size_t i = 0; i < inputs.values.size(); ++i) {
@@ -207,9 +295,19 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
                 return std::nullopt;
             inputs.values[i] = std::move(*value);
         }
+        if (withState) {
+            const auto on = args.boolean(control::CorrectionFieldCount);
+            if (!on)
+                break;
+            inputs.correctionOn = *on;
+        }
         correction(inputs, client);
         break;
     }
+    case Command::ManualApply:
+        if (const auto change = applyChange(args))
+            manual(*change, client);
+        break;
     case Command::Preset: {
         if (match.suffix < 1 || match.suffix > protocol::PresetCount) {
             client.raise({error::HeaderSuffixOutOfRange, "presets 1 to 4"});
@@ -241,61 +339,33 @@ std::optional<std::string> Dispatcher::runPageCommand(const CommandMatch &match,
         presets(inputs, client);
         break;
     }
-    case Command::PllMultiplier: {
-        if (!args.expect(1))
-            break;
-        control::PllInputs inputs = p.pll;
-        if (args.isChoice(0, "OFF")) {
-            inputs.multiplierItem = 0;
-        } else if (const auto factor = args.whole(0, NoUnit)) {
-            if (*factor < MinMultiplier || *factor > MaxMultiplier) {
-                client.raise(
-                    {error::DataOutOfRange, std::to_string(*factor) + " not in 4 to 20 or OFF"});
-                break;
-            }
-            inputs.multiplierItem = static_cast<int>(*factor) - control::MultiplierItemOffset;
-        } else {
-            break;
-        }
-        pll(inputs, client);
-        break;
-    }
-    case Command::PllPump: {
-        if (!args.expect(1))
-            break;
-        const auto microamps = args.whole(0, MicroampField);
-        if (!microamps)
-            break;
-        control::PllInputs inputs = p.pll;
-        inputs.pumpItem = -1;
-        for (int i = 0; i < control::PumpItemCount; ++i)
-            if (PumpMicroamps[i] == *microamps)
-                inputs.pumpItem = i;
-        if (inputs.pumpItem < 0) {
-            client.raise({error::IllegalParameterValue,
-                          std::to_string(*microamps) + " uA: 75, 100, 125 or 150 uA"});
-            break;
-        }
-        pll(inputs, client);
-        break;
-    }
+    case Command::PllMultiplier:
+    case Command::PllPump:
     case Command::PllSampleClock: {
         if (!args.expect(1))
             break;
-        const auto megahertz = args.whole(0, MegahertzField);
-        if (!megahertz)
-            break;
         control::PllInputs inputs = p.pll;
-        inputs.sampleClockItem = -1;
-        for (int i = 0; i < 2; ++i)
-            if (SampleClockMegahertz[i] == *megahertz)
-                inputs.sampleClockItem = i;
-        if (inputs.sampleClockItem < 0) {
-            client.raise({error::IllegalParameterValue,
-                          std::to_string(*megahertz) + " MHz: 400 or 320 MHz"});
+        const Command c = match.command;
+        int &item = c == Command::PllMultiplier ? inputs.multiplierItem
+                    : c == Command::PllPump     ? inputs.pumpItem
+                                                : inputs.sampleClockItem;
+        const auto read = c == Command::PllMultiplier ? multiplierItem(args, 0, client)
+                          : c == Command::PllPump     ? pumpItem(args, 0, client)
+                                                      : sampleClockItem(args, 0, client);
+        if (!read)
             break;
-        }
+        item = *read;
         pll(inputs, client);
+        break;
+    }
+    case Command::PllData: {
+        if (!args.expect(3))
+            break;
+        const auto multiplier = multiplierItem(args, 0, client);
+        const auto pump = multiplier ? pumpItem(args, 1, client) : std::nullopt;
+        const auto sampleClock = pump ? sampleClockItem(args, 2, client) : std::nullopt;
+        if (sampleClock)
+            pll({*multiplier, *pump, *sampleClock}, client);
         break;
     }
     case Command::SweepStart:

@@ -8,7 +8,7 @@ namespace dds::scpi {
 
 namespace {
 
-constexpr std::array<std::pair<int, std::string_view>, 33> Messages{{
+constexpr std::array<std::pair<int, std::string_view>, 34> Messages{{
     {error::NoError, "No error"},
     {error::CommandError, "Command error"},
     {error::InvalidCharacter, "Invalid character"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<int, std::string_view>, 33> Messages{{
     {error::DataOutOfRange, "Data out of range"},
     {error::IllegalParameterValue, "Illegal parameter value"},
     {error::DataStale, "Data corrupt or stale"},
+    {error::HardwareError, "Hardware error"},
     {error::HardwareMissing, "Hardware missing"},
     {error::MassStorageError, "Mass storage error"},
     {error::FileNameNotFound, "File name not found"},

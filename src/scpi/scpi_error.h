@@ -32,6 +32,7 @@ inline constexpr int SettingsConflict = -221;
 inline constexpr int DataOutOfRange = -222;
 inline constexpr int IllegalParameterValue = -224;
 inline constexpr int DataStale = -230;
+inline constexpr int HardwareError = -240;
 inline constexpr int HardwareMissing = -241;
 inline constexpr int MassStorageError = -250;
 inline constexpr int FileNameNotFound = -256;

@@ -144,6 +144,11 @@ void Dispatcher::sweepKindSetting(Command command, Arguments &args, ClientStatus
                                   static_cast<int>(control::MaxSweepPoints), client);
             return kind.points.has_value();
         case Command::SweepCount:
+            // INFinity takes the count back: INIT:CONT says again how often.
+            if (args.isChoice(0, "INFinity")) {
+                kind.count.reset();
+                return true;
+            }
             kind.count = wholeIn(args, "count", 1, MaxSweepCount, client);
             return kind.count.has_value();
         case Command::InitiateContinuous: {

@@ -52,7 +52,7 @@ int SimulatedConnection::writeToGenerator(BusCore &core, const std::uint8_t *dat
     const auto gone = [&] { return !core.isPlugged(entryId_); };
     if (delay.count() > 0)
         core.wake.wait_for(lock, delay, gone);
-    if (gone() || generator_->writesFail())
+    if (gone() || generator_->takeWriteFailure(report))
         return Failed;
     // Received under the bus lock, so an unplug cannot slip in between check and delivery.
     generator_->receive(report);

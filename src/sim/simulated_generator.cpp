@@ -3,6 +3,7 @@
 
 #include "sim/generator_protocol.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dds::sim {
@@ -87,6 +88,22 @@ void SimulatedGenerator::setWritesFail(bool fail) {
 bool SimulatedGenerator::writesFail() const {
     std::lock_guard lock(mutex_);
     return writesFail_;
+}
+
+void SimulatedGenerator::failNextWriteOf(const protocol::OutputReport &report) {
+    std::lock_guard lock(mutex_);
+    failOnce_.push_back(report);
+}
+
+bool SimulatedGenerator::takeWriteFailure(const protocol::OutputReport &report) {
+    std::lock_guard lock(mutex_);
+    if (writesFail_)
+        return true;
+    const auto once = std::find(failOnce_.begin(), failOnce_.end(), report);
+    if (once == failOnce_.end())
+        return false;
+    failOnce_.erase(once);
+    return true;
 }
 
 void SimulatedGenerator::setWithholdAnswers(bool withhold) {

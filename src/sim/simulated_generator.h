@@ -69,6 +69,11 @@ public:
     std::chrono::microseconds writeDelay() const;
     void setWritesFail(bool fail); // writes report failure and reach nothing
     bool writesFail() const;
+    // The next write of exactly this report fails and reaches nothing, as one held past the
+    // host's time-out does; the writes around it go through.
+    void failNextWriteOf(const protocol::OutputReport &report);
+    // Whether the write of this report fails (and takes a failNextWriteOf with it).
+    bool takeWriteFailure(const protocol::OutputReport &report);
     void setWithholdAnswers(bool withhold);
 
     // Opens and closes of this generator by the host (check-outs and check-ins).
@@ -86,6 +91,7 @@ private:
     std::deque<protocol::StatusReport> answers_;
     std::chrono::microseconds writeDelay_{0};
     bool writesFail_ = false;
+    std::vector<protocol::OutputReport> failOnce_;
     bool withholdAnswers_ = false;
     int opens_ = 0;
     int closes_ = 0;

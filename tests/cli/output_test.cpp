@@ -5,6 +5,10 @@
 #include "cli/status_command.h"
 #include "support/control_cases.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,8 +76,10 @@ dds::device::HidDeviceInfo deviceInfo(std::string path, std::uint16_t vendor, st
             std::move(name)};
 }
 
-TEST(DeviceListing, GeneratorsOnlyWithTheirStrings) {
-    const std::vector<dds::device::HidDeviceInfo> devices = {
+// A mouse, two generators, a near miss of the USB id, a device without serial number on the
+// generator's id, and one with control characters and non-ASCII text in its strings.
+const std::vector<dds::device::HidDeviceInfo> &attachedDevices() {
+    static const std::vector<dds::device::HidDeviceInfo> devices = {
         deviceInfo("/dev/hidraw0", 0x046D, 0xC52B, L"", 0x1201, L"Logitech", L"Receiver"),
         deviceInfo("/dev/hidraw1", 0x16C0, 0x05DF, L"A1B2", 0x0100, L"maker.example",
                    L"DDS generator"),
@@ -82,6 +88,36 @@ TEST(DeviceListing, GeneratorsOnlyWithTheirStrings) {
         deviceInfo("/dev/hidraw4", 0x16C0, 0x05DF, L"S\x1b[2J\n\tN", 0x1234, L"Caf\u00e9",
                    L"\u65e5\u672c"),
     };
+    return devices;
+}
+
+// The same generators as the lines, as fields: the release as the lines show it without
+// "Ver=", and null for a missing serial number.
+TEST(DeviceListing, JsonHasTheLinesFields) {
+    const QJsonDocument json = QJsonDocument::fromJson(
+        QByteArray::fromStdString(dds::cli::generatorsJson(attachedDevices())));
+    ASSERT_TRUE(json.isArray());
+    const auto generator = [](const char *path, QJsonValue serial, const char *release,
+                              const QString &manufacturer, const QString &product) {
+        return QJsonObject{{"path", path},
+                           {"serial", serial},
+                           {"release", release},
+                           {"manufacturer", manufacturer},
+                           {"product", product}};
+    };
+    EXPECT_EQ(
+        json.array(),
+        (QJsonArray{
+            generator("/dev/hidraw1", "A1B2", "0.1.0.0", "maker.example", "DDS generator"),
+            generator("/dev/hidraw3", QJsonValue(), "A.B.C.D", "www.dcttech.com", "USBRelay2"),
+            generator("/dev/hidraw4", "S?[2J??N", "1.2.3.4", QString::fromUtf8("Caf\xc3\xa9"),
+                      QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac")),
+        }));
+    EXPECT_EQ(dds::cli::generatorsJson({}), "[]");
+}
+
+TEST(DeviceListing, GeneratorsOnlyWithTheirStrings) {
+    const std::vector<dds::device::HidDeviceInfo> &devices = attachedDevices();
     EXPECT_EQ(dds::cli::generatorLines(devices),
               (std::vector<std::string>{
                   "/dev/hidraw1\tA1B2\tVer=0.1.0.0\tmaker.example\tDDS generator",

@@ -44,7 +44,8 @@ public:
 
     QString path(const QString &name) const { return dir_.path() + "/" + name; }
 
-    // dds-ctl --simulate --wire-log FILE arguments…, not yet waited for.
+    // dds-ctl --simulate --wire-log FILE arguments…, not yet waited for; without a log, dds-ctl
+    // arguments… (for --connect).
     std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &log,
                                     const QStringList &environment = {}) {
         auto process = std::make_unique<QProcess>();
@@ -53,8 +54,9 @@ public:
         for (const QString &setting : environment)
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         process->setProcessEnvironment(env);
+        const QStringList simulated{"--simulate", "--wire-log", log};
         process->start(QStringLiteral(DDS_CTL_PATH),
-                       QStringList{"--simulate", "--wire-log", log} + arguments);
+                       (log.isEmpty() ? QStringList() : simulated) + arguments);
         EXPECT_TRUE(process->waitForStarted());
         return process;
     }
@@ -79,10 +81,17 @@ public:
         return finish(*process, log);
     }
 
+    // dds-ctl arguments…, on no generator of its own.
+    Outcome runPlain(const QStringList &arguments) {
+        const auto process = start(arguments, {});
+        process->closeWriteChannel();
+        return finish(*process, {});
+    }
+
     static QStringList wire(const QString &log) {
         QFile file(log);
         QStringList lines;
-        if (!file.open(QIODevice::ReadOnly))
+        if (log.isEmpty() || !file.open(QIODevice::ReadOnly))
             return lines;
         for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
             const QString body = line.section(' ', 1);
@@ -291,6 +300,11 @@ TEST(DdsCtlProcess, ListAndStatus) {
     const Outcome list = ctl.run({"list"});
     EXPECT_EQ(list.exitCode, ExitOk);
     EXPECT_EQ(list.out, "sim:1\tSIM-0001\tVer=0.1.0.0\tSimulated\tDDS generator (simulated)\n");
+    const Outcome listJson = ctl.run({"list", "--json"});
+    EXPECT_EQ(listJson.exitCode, ExitOk);
+    EXPECT_EQ(listJson.out,
+              "[{\"manufacturer\":\"Simulated\",\"path\":\"sim:1\",\"product\":\"DDS "
+              "generator (simulated)\",\"release\":\"0.1.0.0\",\"serial\":\"SIM-0001\"}]\n");
 
     const Outcome status = ctl.run({"status"});
     EXPECT_EQ(status.exitCode, ExitOk);
@@ -841,6 +855,219 @@ TEST(DdsCtlProcess, ApplyStartsTheSweepAfterThePages) {
     EXPECT_EQ(points.first(), cycle.first());
     for (const QString &point : points)
         EXPECT_TRUE(cycle.contains(point)) << point.toStdString();
+}
+
+// `dds-ctl serve --simulate` on a free loopback port, with its wire log, until destroyed
+// (Ctrl-C, as a user stops it). A user of its own: its simulated generator is not the one
+// the local runs take.
+class Server {
+public:
+    Server() : log_(own_.path("serve.log")) {
+        process_ = own_.start({"serve", "--port", "0"}, log_);
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray said;
+        while (!said.contains('\n') && clock.elapsed() < 10'000) {
+            process_->waitForReadyRead(100);
+            said += process_->readAllStandardError();
+        }
+        const QRegularExpressionMatch match =
+            QRegularExpression(" port (\\d+) ").match(QString::fromUtf8(said));
+        EXPECT_TRUE(match.hasMatch()) << said.toStdString();
+        address_ = "127.0.0.1:" + match.captured(1);
+    }
+    ~Server() {
+        ::kill(static_cast<pid_t>(process_->processId()), SIGINT);
+        if (!process_->waitForFinished(10'000))
+            process_->kill();
+    }
+
+    const QString &address() const { return address_; }
+
+    // The reports written since the last call, status requests left out.
+    QStringList newReports() {
+        Outcome all;
+        all.wire = DdsCtl::wire(log_);
+        const QStringList reports = sent(all);
+        const QStringList fresh = reports.mid(seen_);
+        seen_ = reports.size();
+        return fresh;
+    }
+
+private:
+    DdsCtl own_;
+    QString log_;
+    std::unique_ptr<QProcess> process_;
+    QString address_;
+    qsizetype seen_ = 0;
+};
+
+// A port on loopback where nothing listens any more: a server's, once it has ended.
+QString unusedAddress() {
+    const Server ended;
+    return ended.address();
+}
+
+// Every row of the window's case tables, set on a generator behind `dds-ctl serve`, reaches
+// it as the same bytes, with the same output and exit code, as on one attached here.
+TEST(DdsCtlRemote, SendsWhatTheLocalCommandSends) {
+    DdsCtl ctl;
+    Server server;
+    for (const Row &row : windowRows()) {
+        if (row.arguments.first() == "sweep")
+            continue; // --count has no counterpart on a server: sweeps below
+        SCOPED_TRACE(row.name + ": " + row.arguments.join(' ').toStdString());
+        const Outcome local = ctl.run(row.arguments);
+        const Outcome remote =
+            ctl.runPlain(QStringList{"--connect", server.address()} + row.arguments);
+        EXPECT_EQ(remote.exitCode, local.exitCode);
+        EXPECT_EQ(remote.out, local.out);
+        EXPECT_EQ(remote.err, "");
+        EXPECT_EQ(server.newReports(), sent(local));
+    }
+}
+
+// Each form with an end, then one until --for has passed: the server's settings left by a
+// sweep before never change the next one.
+TEST(DdsCtlRemote, SweepsAsHere) {
+    DdsCtl ctl;
+    Server server;
+    const QStringList sweeps[] = {
+        {"sweep", "1", "0.5", "3", "--interval", "10", "--power", "-25", "--runs", "2"},
+        {"sweep", "1", "100", "--points", "3", "--log", "--interval", "10", "--power", "0",
+         "--once"},
+        {"sweep", "1", "2500kHz", "--points", "4", "--interval", "10", "--power", "5", "--once",
+         "--triangle"},
+        {"sweep", "1", "0.5", "3", "--interval", "10", "--power", "0", "--down", "--triangle",
+         "--runs", "2"},
+        {"sweep", "1", "1", "150", "--interval", "10", "--power", "0", "--once"},
+    };
+    for (const QStringList &arguments : sweeps) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome local = ctl.run(arguments);
+        ASSERT_EQ(local.exitCode, ExitOk) << local.err.toStdString();
+        const Outcome remote = ctl.runPlain(QStringList{"--connect", server.address()} + arguments);
+        EXPECT_EQ(remote.exitCode, ExitOk) << remote.err.toStdString();
+        EXPECT_EQ(remote.out, "");
+        EXPECT_EQ(remote.err, "");
+        EXPECT_EQ(server.newReports(), sent(local));
+    }
+
+    // The page's sweep until stopped: its points, from its first, at the server's pace.
+    const QStringList once = sent(ctl.run(sweeps[4]));
+    const Outcome endless = ctl.runPlain({"--connect", server.address(), "sweep", "1", "1", "150",
+                                          "--interval", "10", "--power", "0", "--for", "0.3"});
+    EXPECT_EQ(endless.exitCode, ExitOk) << endless.err.toStdString();
+    const QStringList points = server.newReports();
+    ASSERT_GE(points.size(), 3);
+    EXPECT_EQ(points.mid(0, 3), once.mid(0, 3));
+    for (const QString &point : points)
+        EXPECT_TRUE(once.contains(point)) << point.toStdString();
+}
+
+// The status as printed here, and a set of the frequency alone keeps what the generator
+// behind the server reports.
+TEST(DdsCtlRemote, StatusAndSettingsLeftOut) {
+    DdsCtl ctl;
+    Server server;
+    const QStringList runs[] = {{"status"}, {"status", "--json"}, {"set", "12.5MHz"}};
+    for (const QStringList &arguments : runs) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome local = ctl.run(arguments);
+        const Outcome remote = ctl.runPlain(QStringList{"--connect", server.address()} + arguments);
+        EXPECT_EQ(remote.exitCode, ExitOk) << remote.err.toStdString();
+        EXPECT_EQ(remote.out, local.out);
+        EXPECT_EQ(remote.err, "");
+        EXPECT_EQ(server.newReports(), sent(local));
+    }
+}
+
+// What the server refuses: exit code 2 with its error; what cannot be reached: 1; what the
+// values or the options refuse here: 2 before any connection, as without --connect.
+TEST(DdsCtlRemote, Refusals) {
+    DdsCtl ctl;
+    Server server;
+    const QString at = server.address();
+    const QString nowhere = unusedAddress();
+    // Under front-panel control the server refuses a sweep, as the window's Start is disabled.
+    ASSERT_EQ(ctl.runPlain({"--connect", at, "set", "10", "0", "--control", "panel"}).exitCode,
+              ExitOk);
+    server.newReports();
+    const std::tuple<QStringList, int, QString> cases[] = {
+        {{"--connect", at, "sweep", "1", "1", "150", "--interval", "10", "--power", "0", "--once"},
+         ExitBadInput,
+         "dds-ctl: sweep: " + at + " refused it: -221,\"Settings conflict;front-panel control\"\n"},
+        {{"--connect", nowhere, "status"},
+         ExitNoGenerator,
+         "dds-ctl: cannot connect to " + nowhere + ": Connection refused\n"},
+        {{"--connect", nowhere, "set", "250MHz"},
+         ExitBadInput,
+         "dds-ctl: set: frequency '250MHz' is out of range (allowed: 1 to 200 MHz)\n"},
+        {{"--connect", nowhere, "sweep", "1", "1", "150", "--interval", "10", "--power", "0",
+          "--count", "3"},
+         ExitBadInput,
+         "dds-ctl: sweep: --count has no counterpart on a server; use --for, --once or --runs\n"},
+        {{"--connect", at, "list"},
+         ExitBadInput,
+         "dds-ctl: list: --connect does not apply to list\nTry 'dds-ctl list --help' for more "
+         "information.\n"},
+        {{"--connect", at, "--simulate", "status"},
+         ExitBadInput,
+         "dds-ctl: status: --connect and --simulate cannot be given together: the server chooses "
+         "its generator\nTry 'dds-ctl status --help' for more information.\n"},
+        {{"--connect", "127.0.0.1:70000", "status"},
+         ExitBadInput,
+         "dds-ctl: status: --connect '127.0.0.1:70000': '70000' is not a port number (allowed: 1 "
+         "to 65535)\n"},
+        {{"--connect", "fe80::1::2:5025", "status"},
+         ExitBadInput,
+         "dds-ctl: status: --connect 'fe80::1::2:5025': an IPv6 address with a port is written "
+         "[ADDRESS]:PORT\n"},
+        {{"--connect", "[::1", "status"},
+         ExitBadInput,
+         "dds-ctl: status: --connect '[::1': no ']' after the IPv6 address\n"},
+    };
+    for (const auto &[arguments, exitCode, err] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome run = ctl.runPlain(arguments);
+        EXPECT_EQ(run.exitCode, exitCode);
+        EXPECT_EQ(run.err, err);
+        EXPECT_EQ(server.newReports(), QStringList());
+    }
+}
+
+// A setup's pages, in apply's order, as the same bytes; its sweep is started here only.
+TEST(DdsCtlRemote, ApplySendsThePagesAsHere) {
+    DdsCtl ctl;
+    Server server;
+    SetupPages pages;
+    pages.manual = named(manualCases(), "150000000 Hz").inputs;
+    pages.presets = named(presetsCases(), "extended precision").inputs;
+    pages.presets->presets[3] = named(presetsCases(), "bounds and fractions").inputs.presets[0];
+    pages.correction = named(correctionCases(), "zero and minus zero").inputs;
+    pages.pll = named(pllCases(), "Disabled, 125 uA").inputs;
+    SetupPages some;
+    some.manual = named(manualCases(), "front panel").inputs;
+    const QString files[] = {
+        writeFile(ctl, "template.json", ctl.run({"setup-template"}).out.toUtf8()),
+        writeFile(ctl, "pages.json", setupFile(pages)),
+        writeFile(ctl, "some.json", setupFile(some)),
+    };
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const Outcome local = ctl.run({"apply", file});
+        ASSERT_EQ(local.exitCode, ExitOk) << local.err.toStdString();
+        const Outcome remote = ctl.runPlain({"--connect", server.address(), "apply", file});
+        EXPECT_EQ(remote.exitCode, ExitOk) << remote.err.toStdString();
+        EXPECT_EQ(remote.err, "");
+        EXPECT_EQ(server.newReports(), sent(local));
+    }
+
+    const Outcome sweep =
+        ctl.runPlain({"--connect", server.address(), "apply", files[0], "--start-sweep"});
+    EXPECT_EQ(sweep.exitCode, ExitBadInput);
+    EXPECT_EQ(sweep.err, "dds-ctl: apply: --start-sweep does not work with --connect\n");
+    EXPECT_EQ(server.newReports(), QStringList());
 }
 
 #ifdef DDS_PANEL_PATH

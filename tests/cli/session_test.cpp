@@ -4,6 +4,7 @@
 // is written, losing the generator, and its sweep's ends.
 
 #include "cli/command_generator.h"
+#include "cli/exit_codes.h"
 #include "cli/serve_command.h"
 #include "device/generator_lock.h"
 #include "device/hid_controller.h"
@@ -16,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -179,6 +185,115 @@ TEST_F(SessionTest, ReportsWrittenInOrderBeforeWhenWritten) {
     });
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_EQ(hex(atThatTime), hex(sent));
+}
+
+// dds-ctl's end of a Set, as every command that sends one finishes: a report lost on the way
+// fails the command with a line naming the reports written and those not; a device that
+// holds each report a while, below the bound, still takes the whole Set in order; a device
+// that takes nothing fails it within the bound.
+class SetEndTest : public SessionTest {
+protected:
+    struct End {
+        int exitCode;
+        std::string said;
+        std::chrono::milliseconds took;
+    };
+
+    // Runs the command's event loop until it ends, as dds-ctl's main does.
+    End finish(const std::function<void()> &send) {
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        send();
+        const int exitCode = QCoreApplication::exec();
+        return {exitCode, testing::internal::GetCapturedStderr(),
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)};
+    }
+
+    const Reports set = control_cases::manualCases().at(0).reports; // mode, clock, output
+};
+
+TEST_F(SetEndTest, ALostReportIsNamedAndFailsTheCommand) {
+    const auto simulated = plug(L"GEN-A");
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    dds::cli::exitWhenLost(generator);
+    simulated->failNextWriteOf(set[1]);
+    const End end = finish([&] {
+        generator.apply(page(dds::control::Page::Manual, set));
+        dds::cli::exitOnceWritten(generator);
+    });
+    EXPECT_EQ(end.exitCode, dds::cli::ExitNoGenerator);
+    EXPECT_EQ(end.said, "dds-ctl: the generator failed to take 1 of 3 reports; written: control "
+                        "mode, output frequency and power; not written: clock source\n");
+    EXPECT_EQ(hex(received(*simulated)), hex(Reports{set[0], set[2]}));
+}
+
+// Each write takes 2 s: the status request's answer comes later than StatusTimeout after it
+// was sent, and the Set as a whole takes longer than AnswerTimeout; neither is given up, as
+// the device takes a report within each bound.
+TEST_F(SetEndTest, ASlowDeviceTakesTheWholeSetInOrder) {
+    const auto simulated = plug(L"GEN-A");
+    simulated->setWriteDelay(2s);
+    Generator &generator = ctl();
+    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    dds::cli::exitWhenLost(generator);
+    const End end = finish([&] {
+        dds::cli::whenFirstStatus(generator, {}, [&](const dds::protocol::StatusReport &) {
+            generator.apply(page(dds::control::Page::Manual, set));
+            dds::cli::exitOnceWritten(generator);
+        });
+    });
+    EXPECT_EQ(end.said, "");
+    EXPECT_EQ(end.exitCode, dds::cli::ExitOk);
+    EXPECT_GT(end.took, dds::cli::AnswerTimeout);
+    EXPECT_EQ(hex(received(*simulated)), hex(set));
+    bus->unplugGenerator(simulated); // ends the status request under way
+}
+
+// Whatever the command waits for, the status request or its Set, it gives up within the bound.
+TEST_F(SetEndTest, ADeviceThatTakesNothingFailsTheCommandWithinTheBound) {
+    const struct {
+        const char *name;
+        bool statusFirst;
+        std::string said;
+    } cases[] = {
+        {"the status request", true,
+         "dds-ctl: the generator does not answer: the status request not written after 7 s\n"},
+        {"a Set", false,
+         "dds-ctl: the generator does not answer: 3 of 3 reports not written after 7 s; "
+         "written: none; not written: control mode, clock source, output frequency and "
+         "power\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto simulated = plug(L"GEN-A");
+        if (c.statusFirst)
+            simulated->setWriteDelay(10min);
+        Generator &generator = ctl();
+        ASSERT_EQ(dds::cli::takeNow(generator), "");
+        if (!c.statusFirst) {
+            ASSERT_TRUE(written(generator)); // the status request
+            simulated->setWriteDelay(10min);
+        }
+        dds::cli::exitWhenLost(generator);
+        const End end = finish([&] {
+            if (c.statusFirst) {
+                dds::cli::whenFirstStatus(generator, {}, [](const dds::protocol::StatusReport &) {
+                    QCoreApplication::exit(dds::cli::ExitOk);
+                });
+                return;
+            }
+            generator.apply(page(dds::control::Page::Manual, set));
+            dds::cli::exitOnceWritten(generator);
+        });
+        EXPECT_EQ(end.exitCode, dds::cli::ExitNoGenerator);
+        EXPECT_EQ(end.said, c.said);
+        EXPECT_GE(end.took, dds::cli::AnswerTimeout);
+        EXPECT_LT(end.took, dds::cli::AnswerTimeout + 2s);
+        bus->unplugGenerator(simulated); // ends the write under way
+        generators.clear();
+    }
 }
 
 TEST_F(SessionTest, LostWhenUnplugged) {

@@ -7,10 +7,17 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "device/generator_lock.h"
+#include "device/wire_log.h"
 #include "protocol/report_codec.h"
 #include "support/control_cases.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace dds::test {
 namespace {
@@ -108,6 +115,63 @@ TEST_F(GeneratorTest, EachPageKeepsItsRuleAboutTheSweepAndThePoll) {
         EXPECT_EQ(hexStringList(commands(*device)), hexStringList(c.result.reports));
         core->sweep().stop();
     }
+}
+
+// A report of a Set whose write fails is not tried again: whenWritten tells which reports of
+// the Set were written and which not, once, and the wire log notes the one lost.
+TEST_F(GeneratorTest, TellsWhichReportsOfASetWereNotWritten) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString logPath = folder.filePath("wire.log");
+    GeneratorSettings settings;
+    settings.wireLog = device::WireLog::open(logPath.toStdString(), nullptr);
+    ASSERT_TRUE(settings.wireLog);
+    core = std::make_unique<generator::Generator>(
+        std::make_unique<device::WireLogBackend>(bus->makeBackend(), settings.wireLog), settings);
+    core->takeNow();
+    const Reports set = control_cases::manualCases().at(0).reports; // mode, clock, output
+    ASSERT_EQ(set.size(), 3u);
+    device->failNextWriteOf(set[1]);
+    std::vector<std::pair<std::string, bool>> settled;
+    QObject::connect(core.get(), &generator::Generator::reportSettled,
+                     [&](const protocol::OutputReport &report, bool written) {
+                         settled.emplace_back(control_cases::hex(report), written);
+                     });
+
+    ASSERT_TRUE(core->submit(set));
+    std::optional<generator::WriteTally> told;
+    const auto tally =
+        core->whenWritten(nullptr, [&](const generator::WriteTally &outcome) { told = outcome; });
+    EXPECT_EQ(tally->reports(generator::WriteTally::State::Waiting), set);
+    ASSERT_TRUE(pumpUntil([&] { return told.has_value(); }));
+
+    using State = generator::WriteTally::State;
+    EXPECT_FALSE(told->allWritten());
+    EXPECT_EQ(told->reports(State::Written), (Reports{set[0], set[2]}));
+    EXPECT_EQ(told->reports(State::NotWritten), (Reports{set[1]}));
+    EXPECT_EQ(settled,
+              (std::vector<std::pair<std::string, bool>>{{control_cases::hex(set[0]), true},
+                                                         {control_cases::hex(set[1]), false},
+                                                         {control_cases::hex(set[2]), true}}));
+    EXPECT_EQ(hexStringList(commands(*device)), hexStringList({set[0], set[2]}));
+
+    // Told once: the next wait covers only what was sent after.
+    ASSERT_TRUE(core->submit({set[1]}));
+    told.reset();
+    core->whenWritten(nullptr, [&](const generator::WriteTally &outcome) { told = outcome; });
+    ASSERT_TRUE(pumpUntil([&] { return told.has_value(); }));
+    EXPECT_TRUE(told->allWritten());
+    EXPECT_EQ(told->size(), 1u);
+
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+    QStringList notes;
+    for (const QString &line : lines) {
+        if (line.contains(" # not written: ") || line.contains(" # write failed"))
+            notes << line.section(' ', 1);
+    }
+    EXPECT_EQ(notes, (QStringList{"# write failed on sim:1", "# not written: clock source"}));
 }
 
 TEST_F(GeneratorTest, NothingIsAppliedWithoutAGenerator) {

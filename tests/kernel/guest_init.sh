@@ -1,6 +1,6 @@
 #!/bin/busybox sh
-# /init of the kernel test's initramfs: loads the HID modules, runs each test program and
-# reports on the serial console in lines that scripts/kernel-test reads, then powers off.
+# /init of the kernel test's initramfs: loads the HID and USB modules, runs each test program
+# and reports on the serial console in lines that scripts/kernel-test reads, then powers off.
 /bin/busybox --install -s /bin
 export PATH=/bin
 
@@ -21,16 +21,30 @@ done </lib/modules/load-order
 if [ ! -e /dev/uhid ]; then
     echo "KERNEL-TEST: no /dev/uhid after loading the modules"
 fi
+# Gadgets are made in configfs; USB/IP goes over the loopback network.
+mount -t configfs configfs /sys/kernel/config
+ip link set lo up
 
-# What scripts/kernel-test hands over: the programs and their time limit, DDS_UDEVADM and
-# DDS_UDEV_RULE.
+# What scripts/kernel-test hands over: the programs, those that run with udevd, their time
+# limit, and the tools the programs call.
 . /kernel-tests/environment
 export QT_QPA_PLATFORM=offscreen HOME=/root XDG_RUNTIME_DIR=/run/user/0
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # A program that hangs is stopped, and the others still run.
+udevd_running=0
 for program in $DDS_KERNEL_TESTS; do
+    case " $DDS_UDEVD_PROGRAMS " in
+    *" $program "*)
+        if [ "$udevd_running" -eq 0 ]; then
+            /usr/lib/systemd/systemd-udevd --daemon
+            sleep 1
+            pidof systemd-udevd >/dev/null || echo "KERNEL-TEST: udevd did not start"
+            udevd_running=1
+        fi
+        ;;
+    esac
     echo "KERNEL-TEST: start $program at $(cut -d" " -f1 /proc/uptime)s"
     timeout "$DDS_PROGRAM_TIMEOUT" "/kernel-tests/$program" 2>&1
     status=$?

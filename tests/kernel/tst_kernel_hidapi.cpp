@@ -269,8 +269,7 @@ private slots:
     void udevRuleMatchesOnlyTheGenerator() {
         const QString udevadm = qEnvironmentVariable("DDS_UDEVADM");
         const QString rule = qEnvironmentVariable("DDS_UDEV_RULE");
-        if (udevadm.isEmpty() || rule.isEmpty())
-            QSKIP("udevadm is not available here");
+        QVERIFY2(!udevadm.isEmpty() && !rule.isEmpty(), "no udevadm or no rule in the guest");
         const QString installed = RulesFolder + rule;
         const QString setAside = installed + ".off";
         QVERIFY(QFile::exists(installed));

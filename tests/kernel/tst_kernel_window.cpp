@@ -12,10 +12,9 @@
 #include "protocol/report.h"
 #include "support/control_cases.h"
 #include "support/error_recorder.h"
-#include "support/wire_text.h"
+#include "support/window_pages.h"
 
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,13 +22,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 
 using namespace dds;
 using namespace dds::kernel_test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using dds::test::caseNamed;
 
 namespace {
 
@@ -48,27 +47,6 @@ bool isStatusRequest(const UhidOutput &output) {
 std::vector<UhidOutput> since(const std::vector<UhidOutput> &outputs, std::size_t first) {
     return {outputs.begin() + static_cast<std::ptrdiff_t>(std::min(first, outputs.size())),
             outputs.end()};
-}
-
-template <typename Case> const Case &caseNamed(const std::vector<Case> &cases, const char *name) {
-    const auto it = std::find_if(cases.begin(), cases.end(),
-                                 [&](const Case &c) { return std::strcmp(c.name, name) == 0; });
-    if (it == cases.end())
-        qFatal("no case named '%s'", name);
-    return *it;
-}
-
-QStringList textLines(const control_cases::Reports &reports) {
-    QStringList lines;
-    for (const std::string &line : dds::test::hexLines(reports))
-        lines << QString::fromStdString(line);
-    return lines;
-}
-
-void selectItem(QGroupBox *group, int index) {
-    const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    QVERIFY(index >= 0 && index < items.size());
-    items[index]->setChecked(true);
 }
 
 std::uint64_t frequencyOf(const std::vector<std::uint8_t> &bytes) {
@@ -101,20 +79,12 @@ private:
     void clickAndExpect(QPushButton *button, const control_cases::Reports &expected) {
         const std::size_t first = mark();
         button->click();
-        const QStringList wanted = textLines(expected);
+        const QStringList wanted = dds::test::reportLines(expected);
         QTRY_VERIFY_WITH_TIMEOUT(commandsSince(first).size() >= wanted.size(), ReportsTimeoutMs);
         QTest::qWait(100);
         QCOMPARE(commandsSince(first), wanted);
         for (const UhidOutput &output : since(generator_->rawOutputs(), first))
             QCOMPARE(output.reportType, std::uint8_t{UHID_OUTPUT_REPORT});
-    }
-
-    void fillSweep(const control::SweepInputs &inputs) {
-        form_->Edit_sweep_time->setText(QString::fromStdString(inputs.time));
-        form_->Edit_sweep_power->setText(QString::fromStdString(inputs.power));
-        form_->Edit_sweep_start->setText(QString::fromStdString(inputs.start));
-        form_->Edit_sweep_step->setText(QString::fromStdString(inputs.step));
-        form_->Edit_sweep_stop->setText(QString::fromStdString(inputs.stop));
     }
 
     QString connectionLine() const { return form_->Label_device_conn_check->text(); }
@@ -219,11 +189,7 @@ private slots:
     void manualSetArrivesByteForByte() {
         QFETCH(QString, name);
         const auto &c = caseNamed(control_cases::manualCases(), qPrintable(name));
-        form_->Edit_man_freq->setText(QString::fromStdString(c.inputs.frequency));
-        form_->ComboBox_man_unit->setCurrentIndex(c.inputs.unitItem);
-        form_->Edit_man_power->setText(QString::fromStdString(c.inputs.power));
-        selectItem(form_->RadioGroup_clk_src, c.inputs.clockSourceItem);
-        selectItem(form_->RadioGroup_control, c.inputs.controlItem);
+        dds::test::fillManualPage(*form_, c);
 
         clickAndExpect(form_->Button_man_set, c.reports);
         QCOMPARE(form_->Edit_man_freq->text(), QString::fromStdString(c.frequencyAfter));
@@ -242,19 +208,12 @@ private slots:
 
     void presetsSetArrivesByteForByte() {
         const auto &c = caseNamed(control_cases::presetsCases(), "bounds and fractions");
-        QLineEdit *const fields[][2] = {
-            {form_->Edit_presets_1_freq, form_->Edit_presets_1_power},
-            {form_->Edit_presets_2_freq, form_->Edit_presets_2_power},
-            {form_->Edit_presets_3_freq, form_->Edit_presets_3_power},
-            {form_->Edit_presets_4_freq, form_->Edit_presets_4_power},
-        };
-        for (std::size_t n = 0; n < std::size(fields); ++n) {
-            fields[n][0]->setText(QString::fromStdString(c.inputs.presets[n].frequency));
-            fields[n][1]->setText(QString::fromStdString(c.inputs.presets[n].power));
-        }
+        dds::test::fillPresetsPage(*form_, c);
         clickAndExpect(form_->Button_presets_set, control_cases::presetsReports(c));
-        for (std::size_t n = 0; n < std::size(fields); ++n) {
-            QCOMPARE(fields[n][0]->text(), QString::fromStdString(c.textsAfter[n].frequency));
+        QLineEdit *const frequencies[] = {form_->Edit_presets_1_freq, form_->Edit_presets_2_freq,
+                                          form_->Edit_presets_3_freq, form_->Edit_presets_4_freq};
+        for (std::size_t n = 0; n < std::size(frequencies); ++n) {
+            QCOMPARE(frequencies[n]->text(), QString::fromStdString(c.textsAfter[n].frequency));
             QCOMPARE(generator_->model().state().presetFrequency[n],
                      static_cast<std::uint64_t>(c.sent[n].first));
         }
@@ -269,14 +228,7 @@ private slots:
     void correctionSetArrivesByteForByte() {
         QFETCH(QString, name);
         const auto &c = caseNamed(control_cases::correctionCases(), qPrintable(name));
-        QLineEdit *const fields[] = {
-            form_->Edit_corr_010, form_->Edit_corr_020, form_->Edit_corr_030, form_->Edit_corr_040,
-            form_->Edit_corr_050, form_->Edit_corr_060, form_->Edit_corr_070, form_->Edit_corr_080,
-            form_->Edit_corr_090, form_->Edit_corr_100, form_->Edit_corr_110, form_->Edit_corr_120,
-        };
-        for (std::size_t i = 0; i < std::size(fields); ++i)
-            fields[i]->setText(QString::fromStdString(c.inputs.values[i]));
-        form_->CheckBox_corr->setChecked(c.inputs.correctionOn);
+        dds::test::fillCorrectionPage(*form_, c);
         clickAndExpect(form_->Button_corr_set, control_cases::correctionReports(c));
         const QString state =
             c.inputs.correctionOn ? "Power correction active" : "Power correction inactive";
@@ -292,9 +244,7 @@ private slots:
     void pllSetArrivesByteForByte() {
         QFETCH(QString, name);
         const auto &c = caseNamed(control_cases::pllCases(), qPrintable(name));
-        form_->ComboBox_mult->setCurrentIndex(c.inputs.multiplierItem);
-        form_->ComboBox_pump_curr->setCurrentIndex(c.inputs.pumpItem);
-        selectItem(form_->RadioGroup_PLL, c.inputs.sampleClockItem);
+        dds::test::fillPllPage(*form_, c);
         clickAndExpect(form_->Button_PLL_set,
                        {control_cases::report(c.pll), control_cases::report(c.sampleClock)});
     }
@@ -303,7 +253,7 @@ private slots:
     // none comes after Stop.
     void sweepArrivesInOrderAndStops() {
         const control::SweepInputs inputs{"10", "10", "1", "1", "150"};
-        fillSweep(inputs);
+        dds::test::fillSweepPage(*form_, inputs);
         const std::size_t first = mark();
         form_->Button_sweep_start->click();
         QTest::qWait(2000);
@@ -358,7 +308,7 @@ private slots:
     // The generator is unplugged while a sweep runs: the reader ends, the window shows
     // "Disconnected", nothing hangs and no error box comes up.
     void unplugDuringSweep() {
-        fillSweep({"10", "10", "1", "1", "150"});
+        dds::test::fillSweepPage(*form_, {"10", "10", "1", "1", "150"});
         form_->Button_sweep_start->click();
         QTest::qWait(500);
 

@@ -67,6 +67,10 @@ constexpr std::uint16_t NearMissProductId = 0x05DE;
 
 } // namespace
 
+const std::vector<std::uint8_t> &generatorReportDescriptor() {
+    return VendorDescriptor;
+}
+
 UhidIdentity generatorIdentity(const std::string &serial) {
     return {"DDS generator (uhid)",
             serial,

@@ -12,6 +12,10 @@
 
 namespace dds::kernel_test {
 
+// The generator's HID report descriptor: vendor page 0xFF00, one 8-byte input and one
+// 8-byte output report, no report IDs.
+const std::vector<std::uint8_t> &generatorReportDescriptor();
+
 // The generator as the kernel sees it: bus USB, 16c0:05df, a vendor-page descriptor with one
 // 8-byte input and one 8-byte output report and no report IDs.
 UhidIdentity generatorIdentity(const std::string &serial);

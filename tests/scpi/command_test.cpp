@@ -153,6 +153,30 @@ const std::vector<CommandCase> &commandCases() {
         {"POW:CORR:DATA 1,2,3,4,8000.5,6,7,8,9,10,11,12", {}, "", {-224}},
         {"POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,-1", {}, "", {-222}},
         {"POW:CORR MAYBE", {}, "", {-224}},
+        // The table and the state in one Set.
+        {"POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,12,OFF",
+         correction({1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, CorrectionOff),
+         "",
+         {}},
+        {"POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,12,MAYBE", {}, "", {-224}},
+        {"POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,12,ON,1", {}, "", {-108}},
+
+        // APPL: the Manual page's whole Set in one; KEEP and what is left out go out as the
+        // generator reports them, whatever a client gave before.
+        {"APPL 12.5MHZ,5,EXT,PAN",
+         manual(12'500'000'000, 3162, FrontPanelMode, ExternalClock),
+         "",
+         {}},
+        {"APPL 12500KHZ,KEEP,EXT",
+         manual(12'500'000'000, 10'000, SoftwareMode, ExternalClock),
+         "",
+         {}},
+        {"POW 5;:APPL 2000000", manual(100 * MHz, 3162) + manual(2 * MHz, 10'000), "", {}},
+        {"APPL", {}, "", {-109}},
+        {"APPL 12.5MHZ,5,INT,SOFT,1", {}, "", {-108}},
+        {"APPL 250MHZ", {}, "", {-222}},
+        {"APPL 12.5MHZ,5,BOTH", {}, "", {-224}},
+        {"APPL 12.5MHZ,5,INT,KEYS", {}, "", {-224}},
 
         // PLL page: the PLL configuration and the sample clock, always together.
         {"PLL:MULT OFF", {"00 12 00 61 00 00 00 00 00", Fs400}, "", {}},
@@ -169,6 +193,15 @@ const std::vector<CommandCase> &commandCases() {
         {"PLL:PUMP 80", {}, "", {-224}},
         {"PLL:FS 300MHZ", {}, "", {-224}},
         {"PLL:FS 400.5MHZ", {}, "", {-224}},
+        // The three in one Set.
+        {"PLL:DATA 20,125,320MHZ;DATA?",
+         {"00 12 00 69 00 00 00 00 00", Fs320},
+         "20,125,320000000",
+         {}},
+        {"PLL:DATA OFF,75,400MHZ", {"00 12 00 01 00 00 00 00 00", Fs400}, "", {}},
+        {"PLL:DATA 3,150,400MHZ", {}, "", {-222}},
+        {"PLL:DATA 5,150,300MHZ", {}, "", {-224}},
+        {"PLL:DATA 5,150", {}, "", {-109}},
 
         // Sweep settings send nothing; their checks are the Sweep page's.
         {"FREQ:STAR 2MHZ;STOP 10MHZ", {}, "", {}},

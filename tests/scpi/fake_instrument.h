@@ -8,14 +8,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scpi_test {
 
 // An instrument that records what it is asked to do, with a generator held that has
 // reported its status. Written notices wait until the test calls writeAll(), unless
-// writesAtOnce. A started plan with a number of runs is under way until finishSweep() or a
-// stop: operations-complete notices wait for it.
+// writesAtOnce; each is told notWritten (then cleared) as the error for reports lost. A started
+// plan with a number of runs is under way until finishSweep() or a stop: operations-complete
+// notices wait for it.
 class FakeInstrument : public dds::scpi::Instrument {
 public:
     struct Submission {
@@ -35,8 +37,9 @@ public:
     bool runningHasEnd = false; // the sweep running is a plan with a number of runs
     bool refuseSweep = false;
     bool writesAtOnce = true;
-    std::vector<std::function<void()>> waiting;
-    std::vector<std::function<void()>> waitingForSweep;
+    std::optional<dds::scpi::Error> notWritten;
+    std::vector<WritesDone> waiting;
+    std::vector<WritesDone> waitingForSweep;
     // Just taken: the first status report may still come; settleStatus() ends the wait.
     bool pending = false;
     std::vector<std::function<void()>> waitingForStatus;
@@ -83,14 +86,14 @@ public:
         endSweep();
     }
     bool sweepRunning() const override { return running; }
-    void whenWritten(std::function<void()> done) override {
+    void whenWritten(WritesDone done) override {
         if (writesAtOnce)
-            done();
+            done(std::exchange(notWritten, std::nullopt));
         else
             waiting.push_back(std::move(done));
     }
 
-    void whenOperationsComplete(std::function<void()> done) override {
+    void whenOperationsComplete(WritesDone done) override {
         if (running && runningHasEnd)
             waitingForSweep.push_back(std::move(done));
         else
@@ -103,7 +106,7 @@ public:
         auto notices = std::move(waiting);
         waiting.clear();
         for (auto &notice : notices)
-            notice();
+            notice(std::exchange(notWritten, std::nullopt));
     }
 
     void endSweep() {

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 using scpi_test::Client;
 
@@ -66,6 +68,32 @@ TEST_F(ServerOnTheGenerator, OpcAnswersWhenASweepUntilStoppedTakesTheCountedOnes
     core.sweep().start(dds::control::SweepInputs{});
     EXPECT_EQ(client->readLine(), "1");
     core.sweep().stop();
+}
+
+// A report of a Manual Set whose write fails is not tried again, and never passes for done:
+// its error is queued before *OPC? answers, in the same message or the next.
+TEST_F(ServerOnTheGenerator, AReportNotWrittenIsAnErrorBeforeOpcAnswers) {
+    const dds::protocol::Report clock = dds::protocol::encodeClockSource(0, 1);
+    const struct {
+        const char *name;
+        std::vector<std::string> messages; // the last one asks *OPC?
+    } cases[] = {
+        {"one message", {"FREQ 12.5MHZ;*OPC?"}},
+        {"*OPC? after", {"FREQ 12.5MHZ", "*OPC?"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clearWireLog();
+        device->failNextWriteOf(clock);
+        for (std::size_t i = 0; i + 1 < c.messages.size(); ++i)
+            client->write(c.messages[i] + "\n");
+        EXPECT_EQ(client->ask(c.messages.back()), "1");
+        EXPECT_EQ(client->ask("SYST:ERR?"), "-240,\"Hardware error;clock source not written\"");
+        EXPECT_EQ(client->ask("SYST:ERR?"), "0,\"No error\"");
+        const dds::test::Reports received = dds::test::commands(*device);
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1], output(12'500'000'000, 10'000));
+    }
 }
 
 } // namespace

@@ -10,9 +10,9 @@ LISTENING = re.compile(r"SCPI server on (\S+) port (\d+)")
 
 
 class Server:
-    def __init__(self, dds_ctl, wire_log):
+    def __init__(self, dds_ctl, wire_log, *options):
         self.process = subprocess.Popen(
-            [dds_ctl, "serve", "--simulate", "--wire-log", wire_log, "--port", "0"],
+            [dds_ctl, "serve", "--simulate", "--wire-log", wire_log, "--port", "0", *options],
             stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE,
             text=True,

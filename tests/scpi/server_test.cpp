@@ -183,6 +183,78 @@ TEST_F(ServerTest, ResponsesNotReadAreThrownAway) {
     EXPECT_EQ(client.ask("SYST:ERR?"), "-410,\"Query INTERRUPTED;responses not read\"");
 }
 
+// lxi-tools and shell scripts open a connection per command: what one connection caused is
+// read by the next, and *CLS from any connection clears it for all.
+TEST_F(ServerTest, OneErrorQueueForEveryConnection) {
+    start();
+    {
+        Client oneShot(server->port());
+        ASSERT_TRUE(oneShot.connected());
+        oneShot.write("FREQ 500MHZ\n");
+        oneShot.leave();
+    }
+    ASSERT_TRUE(waitFor([&] { return server->clientCount() == 0; }));
+    Client next(server->port()), other(server->port());
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(other.connected());
+    EXPECT_EQ(next.ask("SYST:ERR?"),
+              "-222,\"Data out of range;frequency 500 MHz not in 1 to 200 MHz\"");
+    EXPECT_EQ(next.ask("SYST:ERR?"), "0,\"No error\"");
+
+    other.write("BOGUS\nFREQ 300MHZ\n");
+    EXPECT_EQ(other.ask("*OPC?"), "1");
+    EXPECT_EQ(next.ask("SYST:ERR:COUN?;*ESR?"), "2;48");
+    next.write("FREQ 300MHZ\n");
+    EXPECT_EQ(next.ask("*OPC?"), "1");
+    EXPECT_EQ(other.ask("*CLS;*OPC?"), "1");
+    EXPECT_EQ(next.ask("SYST:ERR:COUN?;*ESR?"), "0;0");
+}
+
+// --allow: a connection from an address outside the prefixes is closed at once, and said
+// with the address; one inside is served.
+TEST_F(ServerTest, AllowedClientsOnly) {
+    struct Case {
+        const char *allow;
+        QHostAddress listenOn;
+        bool served;
+        QString peerSaid;
+    };
+    const QHostAddress v4(QHostAddress::LocalHost), v6(QHostAddress::LocalHostIPv6);
+    const Case cases[] = {
+        {"10.0.0.0/8", v4, false, "127.0.0.1"},
+        {"127.0.0.0/8", v4, true, ""},
+        {"192.168.10.0/24, 127.0.0.1", v4, true, ""},
+        {"127.0.0.0/8", v6, false, "::1"},
+        {"fd00::/8,::1", v6, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.allow);
+        QString problem;
+        const auto allowed = dds::scpi::AllowedClients::parse(c.allow, &problem);
+        ASSERT_TRUE(allowed) << qPrintable(problem);
+        server = std::make_unique<ScpiServer>(instrument, "1.0.0", limits);
+        server->setAllowedClients(*allowed);
+        std::vector<QHostAddress> refused;
+        QObject::connect(server.get(), &ScpiServer::clientRefused,
+                         [&](const QHostAddress &peer) { refused.push_back(peer); });
+        ASSERT_TRUE(server->listen(c.listenOn, 0)) << qPrintable(server->errorString());
+        Client client(server->port(), c.listenOn);
+        if (c.served) {
+            ASSERT_TRUE(client.connected());
+            EXPECT_EQ(client.ask("*OPC?"), "1");
+            EXPECT_EQ(server->clientCount(), 1);
+            EXPECT_TRUE(refused.empty());
+        } else {
+            EXPECT_TRUE(client.droppedWithin(5000));
+            EXPECT_EQ(client.readLine(0), "(none)");
+            ASSERT_EQ(refused.size(), 1U);
+            EXPECT_EQ(dds::scpi::plainAddress(refused[0]).toString(), c.peerSaid);
+            EXPECT_EQ(server->clientCount(), 0);
+        }
+    }
+    EXPECT_TRUE(instrument.submissions.empty());
+}
+
 TEST_F(ServerTest, APortInUseIsAnError) {
     start();
     ScpiServer second(instrument, "1.0.0");

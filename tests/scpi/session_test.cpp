@@ -132,30 +132,44 @@ TEST(Session, ANoticeAfterTheClientWentAwayIsHarmless) {
     EXPECT_EQ(instrument.submissions.size(), 1U);
 }
 
-TEST(Session, ClientsShareThePagesButNotTheirErrors) {
+// The error queue and the status registers are the instrument's, as IEEE 488.2 has them: a
+// client reads what another caused, and *CLS from any of them clears them for all. A command
+// error still ends only the message of the client that made it.
+TEST(Session, ClientsShareThePagesTheErrorQueueAndTheStatusRegisters) {
     scpi_test::FakeInstrument instrument;
     Dispatcher dispatcher(instrument, "1");
     std::vector<std::string> a, b;
     ClientSession first(dispatcher, [&](const std::string &r) { a.push_back(r); });
     ClientSession second(dispatcher, [&](const std::string &r) { b.push_back(r); });
-    first.receive("PLL:MULT 20;:BOGUS");
-    second.receive("PLL:MULT?;:SYST:ERR?");
-    EXPECT_EQ(b, std::vector<std::string>{"20;0,\"No error\"\n"});
-    first.receive("SYST:ERR:COUN?");
-    EXPECT_EQ(a, std::vector<std::string>{"1\n"});
+    first.receive("PLL:MULT 20;:BOGUS;:PLL:MULT 4");
+    second.receive("PLL:MULT?;:SYST:ERR?;*ESR?;*ESR?");
+    EXPECT_EQ(b, std::vector<std::string>{"20;-113,\"Undefined header;:BOGUS\";32;0\n"});
+    b.clear();
+
+    first.receive("FREQ 300MHZ;*ESE 16;*SRE 32;*OPC");
+    second.receive("*ESE?;*SRE?;*STB?;SYST:ERR:COUN?");
+    EXPECT_EQ(b, std::vector<std::string>{"16;32;100;1\n"});
+    b.clear();
+    second.receive("*CLS");
+    first.receive("SYST:ERR:COUN?;*ESR?;*STB?;*ESE?");
+    EXPECT_EQ(a, std::vector<std::string>{"0;0;0;16\n"});
+    EXPECT_EQ(b, std::vector<std::string>{});
 }
 
 TEST(ErrorQueue, OverflowKeepsTheOldestAndMarksTheLast) {
     SessionHarness h;
+    // Errors from two clients fill the one queue.
+    ClientSession other(h.dispatcher, [](const std::string &) {});
     for (std::size_t i = 0; i < ErrorQueue::Capacity + 5; ++i)
-        h.send("BOGUS" + std::to_string(i));
+        (i % 2 == 0 ? h.session : other).receive("BOGUS" + std::to_string(i));
+    EXPECT_EQ(h.nextError(), "-113,\"Undefined header;BOGUS0\"");
+    EXPECT_EQ(h.nextError(), "-113,\"Undefined header;BOGUS1\"");
     const std::vector<int> codes = h.errors();
-    ASSERT_EQ(codes.size(), ErrorQueue::Capacity);
-    EXPECT_EQ(codes.front(), error::UndefinedHeader);
-    EXPECT_EQ(codes[ErrorQueue::Capacity - 2], error::UndefinedHeader);
+    ASSERT_EQ(codes.size(), ErrorQueue::Capacity - 2);
+    EXPECT_EQ(codes[ErrorQueue::Capacity - 4], error::UndefinedHeader);
     EXPECT_EQ(codes.back(), error::QueueOverflow);
     // Read out, it fills normally again.
-    h.send("BOGUS");
+    other.receive("BOGUS");
     EXPECT_EQ(h.errors(), std::vector<int>{error::UndefinedHeader});
 }
 

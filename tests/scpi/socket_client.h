@@ -26,7 +26,10 @@ inline bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) 
 // A client of the server on a loopback socket.
 class Client {
 public:
-    explicit Client(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
+    explicit Client(quint16 port,
+                    const QHostAddress &host = QHostAddress(QHostAddress::LocalHost)) {
+        socket_.connectToHost(host, port);
+    }
 
     bool connected() {
         return waitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; });

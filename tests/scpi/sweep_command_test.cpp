@@ -75,6 +75,8 @@ const std::vector<PlanCase> &planCases() {
          {{20 * MHz, 10'000, 1000}, {15 * MHz, 10'000, 1000}, {10 * MHz, 10'000, 1000}}},
         // SWE:STEP after SWE:POIN: by step again.
         {"SWE:POIN 3;STEP 1MHZ;:INIT", Started::PageSweep},
+        // INFinity takes a count back: INIT:CONT says again how often.
+        {"SWE:COUN 3;COUN INF;:INIT", Started::PageSweep},
 
         // The page's stepped sweep (stop not reached) as a plan: triangle, down, counted.
         {"FREQ:STAR 1MHZ;STOP 4MHZ;:SWE:DWEL 10MS;SHAP TRI;:INIT",

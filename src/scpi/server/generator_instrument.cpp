@@ -2,6 +2,7 @@
 #include "scpi/server/generator_instrument.h"
 
 #include "generator/generator.h"
+#include "protocol/report_names.h"
 #include "scpi/server/state_files.h"
 #include "setup/setup_file.h"
 #include "setup/setup_reader.h"
@@ -66,15 +67,27 @@ bool GeneratorInstrument::sweepRunning() const {
     return generator_.sweep().isActive();
 }
 
-void GeneratorInstrument::whenWritten(std::function<void()> done) {
-    generator_.whenWritten(this, std::move(done));
+void GeneratorInstrument::whenWritten(WritesDone done) {
+    generator_.whenWritten(this, [done = std::move(done)](const generator::WriteTally &tally) {
+        if (tally.allWritten()) {
+            done(std::nullopt);
+            return;
+        }
+        // What never reached the writer's end (the generator went away) was not written
+        // either.
+        using State = generator::WriteTally::State;
+        std::vector<protocol::OutputReport> lost = tally.reports(State::NotWritten);
+        const std::vector<protocol::OutputReport> waiting = tally.reports(State::Waiting);
+        lost.insert(lost.end(), waiting.begin(), waiting.end());
+        done(Error{error::HardwareError, protocol::reportNames(lost) + " not written"});
+    });
 }
 
 } // namespace dds::scpi
 
 namespace dds::scpi {
 
-void GeneratorInstrument::whenOperationsComplete(std::function<void()> done) {
+void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
     generator::SweepEngine &sweep = generator_.sweep();
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
@@ -86,7 +99,7 @@ void GeneratorInstrument::whenOperationsComplete(std::function<void()> done) {
     // It ends, or another sweep takes its place (the window's Start, another client's INIT):
     // no stopped comes then, and the new one may run until stopped.
     struct Wait {
-        std::function<void()> done;
+        WritesDone done;
         std::vector<QMetaObject::Connection> connections;
     };
     auto wait = std::make_shared<Wait>();

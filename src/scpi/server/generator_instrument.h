@@ -29,8 +29,9 @@ public:
     bool startPlan(const control::SweepPlan &plan) override;
     void stopSweep() override;
     bool sweepRunning() const override;
-    void whenWritten(std::function<void()> done) override;
-    void whenOperationsComplete(std::function<void()> done) override;
+    // A report that was not written is named in a Hardware error.
+    void whenWritten(WritesDone done) override;
+    void whenOperationsComplete(WritesDone done) override;
     // Setups are files of the setup format in setupsFolder() (state_files.h).
     std::optional<Error> storeState(const std::string &name, const PageSettings &pages) override;
     RecallResult recallState(const std::string &name) override;

@@ -3,6 +3,7 @@
 
 #include "scpi/client_session.h"
 #include "scpi/line_assembler.h"
+#include "scpi/server/prompt_replies.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -30,10 +31,14 @@ public:
           session_(dispatcher, [this](const std::string &response) { send(response); }) {
         socket_->setParent(this);
         socket_->setReadBufferSize(ReadBuffer);
+        sendWithoutDelay(*socket_);
         partialLine_.setSingleShot(true);
         partialLine_.setInterval(limits_.partialLineTimeout);
         connect(&partialLine_, &QTimer::timeout, this, &Client::partialLineTimedOut);
-        connect(socket_, &QTcpSocket::readyRead, this, &Client::readMore);
+        connect(socket_, &QTcpSocket::readyRead, this, [this] {
+            acknowledgeAtOnce(*socket_);
+            readMore();
+        });
         connect(socket_, &QTcpSocket::disconnected, this, &Client::peerClosed);
         // A wait can end inside the instrument's own call; go on from the event loop.
         session_.onIdle = [this] {
@@ -143,6 +148,12 @@ int ScpiServer::clientCount() const {
 
 void ScpiServer::acceptClients() {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
+        if (!allowed_.allows(socket->peerAddress())) {
+            emit clientRefused(socket->peerAddress());
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (clientCount() >= limits_.maxClients) {
             const std::string refusal =
                 errorResponse(

@@ -3,6 +3,7 @@
 
 #include "scpi/dispatcher.h"
 #include "scpi/instrument.h"
+#include "scpi/server/allowed_clients.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <utility>
 
 class QTcpServer;
 
@@ -30,8 +32,8 @@ struct ServerLimits {
     qint64 maxUnsentResponses = 64 * 1024;
 };
 
-// The SCPI server on TCP: one line per message, each client with its own error queue and
-// status registers, all of them on one instrument. Main thread only.
+// The SCPI server on TCP: one line per message, all clients on one instrument with its one
+// error queue and status registers. Main thread only.
 class ScpiServer : public QObject {
     Q_OBJECT
 public:
@@ -45,9 +47,13 @@ public:
     quint16 port() const;
     QString errorString() const;
     int clientCount() const;
+    // Whom clients are taken from; a connection from another address is closed at accept.
+    void setAllowedClients(AllowedClients allowed) { allowed_ = std::move(allowed); }
 
 signals:
     void clientCountChanged(int count);
+    // A connection closed at accept because its address is not allowed.
+    void clientRefused(const QHostAddress &peer);
 
 private:
     class Client;
@@ -55,6 +61,7 @@ private:
 
     Dispatcher dispatcher_;
     ServerLimits limits_;
+    AllowedClients allowed_;
     QTcpServer *tcp_;
     std::set<Client *> clients_;
 };

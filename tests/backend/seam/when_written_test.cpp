@@ -78,6 +78,54 @@ TEST_F(SeamTest, ToldWhenReportsAreDroppedAsWellAsWritten) {
     }
 }
 
+// Each request is told the commands that were not written since the request before, in
+// order; a failed write is never tried again, and status polls are never named.
+TEST_F(SeamTest, ToldWhichCommandsWereNotWritten) {
+    HidDevice *held = checkOut();
+    ASSERT_NE(held, nullptr);
+    generator->failNextWriteOf(command(2));
+    generator->failNextWriteOf(command(4));
+    generator->failNextWriteOf(OutputReport{});
+    std::vector<std::vector<OutputReport>> told;
+    const HidDevice::WrittenDone tell = [&](const std::vector<OutputReport> &unwritten) {
+        told.push_back(unwritten);
+    };
+    submitBurst(*held);
+    held->submit(OutputReport{}, WriteClass::StatusPoll);
+    held->whenWritten(nullptr, tell);
+    held->submit(command(6), WriteClass::Command);
+    held->whenWritten(nullptr, tell);
+
+    ASSERT_TRUE(pumpUntil([&] { return told.size() == 2; }));
+    EXPECT_EQ(told, (std::vector<std::vector<OutputReport>>{{command(2), command(4)}, {}}));
+    EXPECT_EQ(received(),
+              (std::vector<OutputReport>{command(1), command(3), command(5), command(6)}));
+    controller->CheckIn(held);
+}
+
+// Commands dropped unsent because the device went away during the check-in's drain are named
+// as well: together with those written they make up every command submitted.
+TEST_F(SeamTest, ToldWhatTheDrainDropped) {
+    HidDevice *held = checkOut();
+    ASSERT_NE(held, nullptr);
+    generator->setWriteDelay(20ms);
+    submitBurst(*held);
+    HidDevice *device = held;
+    bus->unplugGenerator(generator);
+    controller->CheckIn(held);
+    std::optional<std::vector<OutputReport>> unwritten;
+    device->whenWritten(nullptr, [&](const std::vector<OutputReport> &u) { unwritten = u; });
+    ASSERT_TRUE(pumpUntil([&] { return unwritten.has_value(); }));
+
+    std::vector<OutputReport> all = received();
+    all.insert(all.end(), unwritten->begin(), unwritten->end());
+    std::vector<OutputReport> submitted;
+    for (int tag = 1; tag <= Burst; ++tag)
+        submitted.push_back(command(tag));
+    EXPECT_FALSE(unwritten->empty());
+    EXPECT_EQ(all, submitted);
+}
+
 // Asked after the check-in, or through the next check-out, it still waits for the drain.
 TEST_F(SeamTest, CoversTheDrainOfTheLastCheckOut) {
     for (const bool checkOutAgain : {false, true}) {

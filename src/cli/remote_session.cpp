@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include "cli/remote_session.h"
+
+#include "cli/exit_codes.h"
+#include "cli/output.h"
+#include "scpi/scpi_error.h"
+
+#include <QDeadlineTimer>
+
+#include <charconv>
+
+namespace dds::cli {
+
+namespace {
+
+// A server answers SYST:ERR? with "0,..." once its queue is empty, 20 entries at most; a
+// few more allow for errors raised by other clients meanwhile.
+constexpr int MaxErrorsRead = 32;
+
+// The code of an entry of the error queue ("-222,\"Data out of range;...\""); nothing for
+// an answer that is none.
+std::optional<int> codeOf(const std::string &error) {
+    int code = 0;
+    const char *end = error.data() + error.size();
+    const auto [stop, ec] = std::from_chars(error.data(), end, code);
+    if (ec != std::errc{} || stop == end || *stop != ',')
+        return std::nullopt;
+    return code;
+}
+
+// No status yet, a generator missing or failing: about the generator, not the values.
+bool aboutTheGenerator(int code) {
+    return code <= scpi::error::DataStale && code > scpi::error::MassStorageError;
+}
+
+} // namespace
+
+RemoteSession::RemoteSession(RemoteTarget target) : target_(std::move(target)) {}
+
+QString RemoteSession::open() {
+    socket_.connectToHost(target_.host, target_.port);
+    if (!socket_.waitForConnected(static_cast<int>(ConnectTimeout.count()))) {
+        const QString why =
+            socket_.error() == QAbstractSocket::SocketTimeoutError
+                ? QStringLiteral("no answer within %1 s").arg(ConnectTimeout.count() / 1000)
+                : socket_.errorString();
+        socket_.abort();
+        const QString note = target_.note.isEmpty() ? QString() : " (" + target_.note + ")";
+        return QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note);
+    }
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return {};
+}
+
+bool RemoteSession::send(const std::string &line) {
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
+        problem_ = QStringLiteral("the connection to %1 was closed").arg(target_.shown);
+        return false;
+    }
+    const QByteArray bytes = QByteArray::fromStdString(line + "\n");
+    if (socket_.write(bytes) != bytes.size()) {
+        problem_ =
+            QStringLiteral("cannot send to %1: %2").arg(target_.shown, socket_.errorString());
+        return false;
+    }
+    QDeadlineTimer deadline(AnswerTimeout);
+    while (socket_.bytesToWrite() > 0) {
+        if (!socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            problem_ =
+                QStringLiteral("cannot send to %1: %2").arg(target_.shown, socket_.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> RemoteSession::query(const std::string &line,
+                                                std::chrono::milliseconds timeout) {
+    if (!send(line))
+        return std::nullopt;
+    QDeadlineTimer deadline(timeout);
+    while (!socket_.canReadLine()) {
+        if (socket_.state() != QAbstractSocket::ConnectedState ||
+            !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            if (socket_.canReadLine())
+                break;
+            problem_ = deadline.hasExpired() ? QStringLiteral("%1 did not answer '%2' within %3 s")
+                                                   .arg(target_.shown, QString::fromStdString(line))
+                                                   .arg(timeout.count() / 1000)
+                                             : QStringLiteral("the connection to %1 was closed: %2")
+                                                   .arg(target_.shown, socket_.errorString());
+            return std::nullopt;
+        }
+    }
+    QByteArray answer = socket_.readLine();
+    while (answer.endsWith('\n') || answer.endsWith('\r'))
+        answer.chop(1);
+    return answer.toStdString();
+}
+
+std::optional<std::vector<std::string>> RemoteSession::errors() {
+    std::vector<std::string> raised;
+    for (int i = 0; i < MaxErrorsRead; ++i) {
+        const std::optional<std::string> error = query("SYST:ERR?");
+        if (!error)
+            return std::nullopt;
+        const std::optional<int> code = codeOf(*error);
+        if (!code) {
+            problem_ = notScpi(*error);
+            return std::nullopt;
+        }
+        if (*code == scpi::error::NoError)
+            break;
+        raised.push_back(*error);
+    }
+    return raised;
+}
+
+bool RemoteSession::complete() {
+    const std::optional<std::string> answer = query("*OPC?");
+    if (answer && *answer != "1")
+        problem_ = notScpi(*answer);
+    return answer == "1";
+}
+
+QString RemoteSession::notScpi(const std::string &answer) const {
+    return QStringLiteral("%1 does not answer as a SCPI server of dds-panel: '%2'")
+        .arg(target_.shown, QString::fromStdString(answer).left(80));
+}
+
+int reportServerErrors(const QString &command, const RemoteTarget &target,
+                       const std::vector<std::string> &errors) {
+    int exitCode = ExitOk;
+    for (const std::string &error : errors) {
+        const QString text = QString::fromStdString(error);
+        const int code = codeOf(error).value_or(0);
+        if (aboutTheGenerator(code)) {
+            complain((code == scpi::error::HardwareMissing
+                          ? QStringLiteral("no generator at %1: %2")
+                          : QStringLiteral("the generator at %1: %2"))
+                         .arg(target.shown, text));
+            exitCode = ExitNoGenerator;
+        } else {
+            complain(QStringLiteral("%1: %2 refused it: %3").arg(command, target.shown, text));
+            if (exitCode == ExitOk)
+                exitCode = ExitBadInput;
+        }
+    }
+    return exitCode;
+}
+
+int finishRemote(RemoteSession &session, const QString &command) {
+    const std::optional<std::vector<std::string>> errors = session.errors();
+    if (!errors) {
+        complain(session.problem());
+        return ExitNoGenerator;
+    }
+    return reportServerErrors(command, session.target(), *errors);
+}
+
+bool openRemote(RemoteSession &session, int *exitCode) {
+    if (const QString why = session.open(); !why.isEmpty()) {
+        complain(why);
+        *exitCode = ExitNoGenerator;
+        return false;
+    }
+    *exitCode = ExitOk;
+    return true;
+}
+
+} // namespace dds::cli

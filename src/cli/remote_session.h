@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/remote_target.h"
+
+#include <QTcpSocket>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dds::cli {
+
+// How long dds-ctl waits for a server to accept the connection, and for an answer: a set's
+// *OPC? answers once its reports are written, which the server bounds itself.
+inline constexpr std::chrono::milliseconds ConnectTimeout{5000};
+inline constexpr std::chrono::milliseconds AnswerTimeout{15000};
+
+// One connection to a SCPI server, line by line, every wait bounded. Without an event loop:
+// dds-ctl has no window to keep responsive.
+class RemoteSession {
+public:
+    explicit RemoteSession(RemoteTarget target);
+
+    // Empty when connected; else why not.
+    QString open();
+    // False, with problem() saying why, when the connection is gone.
+    bool send(const std::string &line);
+    // The answer line, without its newline; nothing, with problem() saying why, when none
+    // came in time or the connection is gone.
+    std::optional<std::string> query(const std::string &line,
+                                     std::chrono::milliseconds timeout = AnswerTimeout);
+    // SYST:ERR? until "0,...": the errors in the order raised; nothing when the connection
+    // failed on the way.
+    std::optional<std::vector<std::string>> errors();
+    // *OPC?: true once what was sent is done (its reports written); false, with problem()
+    // saying why, when the connection failed or the answer is not SCPI's.
+    bool complete();
+
+    const QString &problem() const { return problem_; }
+    const RemoteTarget &target() const { return target_; }
+
+private:
+    QString notScpi(const std::string &answer) const;
+
+    RemoteTarget target_;
+    QTcpSocket socket_;
+    QString problem_;
+};
+
+// The exit code for errors a server raised, having said each on stderr: ExitNoGenerator for
+// what is no fault of the values (no generator there, no status, a write that failed),
+// ExitBadInput for a value or a command refused, ExitOk for none.
+int reportServerErrors(const QString &command, const RemoteTarget &target,
+                       const std::vector<std::string> &errors);
+
+// After the messages: every error they raised, said and turned into the exit code; a lost
+// connection is ExitNoGenerator.
+int finishRemote(RemoteSession &session, const QString &command);
+
+// Connected, or ExitNoGenerator having said why in *exitCode.
+bool openRemote(RemoteSession &session, int *exitCode);
+
+} // namespace dds::cli

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "cli/remote_target.h"
+
+#include "cli/exit_codes.h"
+#include "dnssd/service_browser.h"
+#include "scpi/server/scpi_server.h"
+
+#include <QHostAddress>
+
+namespace dds::cli {
+
+namespace {
+
+const QString ConnectName = QStringLiteral("connect");
+// Long enough for the generators on the link to answer; the browse ends sooner once the
+// daemon has told all it knows.
+constexpr std::chrono::milliseconds SerialBrowseTimeout{2000};
+
+quint16 portOf(const QString &text, const QString &whole) {
+    bool ok = false;
+    const uint port = text.toUInt(&ok);
+    if (!ok || port == 0 || port > 65535 || text.startsWith(u'+'))
+        throw BadInput("--connect '" + whole.toStdString() + "': '" + text.toStdString() +
+                       "' is not a port number (allowed: 1 to 65535)");
+    return static_cast<quint16>(port);
+}
+
+RemoteTarget targetOf(const QString &host, quint16 port) {
+    const bool v6 = host.contains(u':');
+    return {host, port, (v6 ? "[" + host + "]" : host) + ":" + QString::number(port), {}};
+}
+
+} // namespace
+
+QCommandLineOption connectOption() {
+    return {ConnectName,
+            QStringLiteral("Run the command on the generator of a SCPI server (dds-ctl serve, "
+                           "dds-panel --scpi) instead of one attached here: HOST[:PORT], "
+                           "[IPV6]:PORT, or the SERIAL the server announces. A bare word without "
+                           "'.' or ':' is looked up as an announced serial first, else taken as "
+                           "a host name; the port defaults to 5025. For status, set, sweep, "
+                           "presets, correction, pll and apply."),
+            QStringLiteral("HOST[:PORT]|SERIAL")};
+}
+
+ConnectText readConnectText(const QString &text) {
+    const auto refuse = [&](const char *why) {
+        throw BadInput("--connect '" + text.toStdString() + "': " + why);
+    };
+    ConnectText read;
+    QString host = text;
+    quint16 port = scpi::DefaultPort;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0)
+            refuse("no ']' after the IPv6 address");
+        host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                refuse("expected ':PORT' after ']'");
+            port = portOf(rest.mid(1), text);
+        }
+        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
+            refuse("not an IPv6 address between '[' and ']'");
+    } else if (text.count(u':') == 1) {
+        host = text.section(u':', 0, 0);
+        port = portOf(text.section(u':', 1), text);
+    } else if (text.count(u':') > 1 && QHostAddress(text).isNull()) {
+        refuse("an IPv6 address with a port is written [ADDRESS]:PORT");
+    }
+    if (host.isEmpty())
+        refuse("no host");
+    read.target = targetOf(host, port);
+    read.maybeSerial = !text.contains(u':') && !text.contains(u'.') && !text.startsWith(u'[') &&
+                       QHostAddress(text).isNull() &&
+                       text.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0;
+    return read;
+}
+
+std::optional<RemoteTarget> remoteTarget(const Invocation &invocation) {
+    if (!invocation.parser.isSet(ConnectName))
+        return std::nullopt;
+    const QString text = invocation.parser.value(ConnectName);
+    ConnectText read = readConnectText(text);
+    if (!read.maybeSerial)
+        return read.target;
+    const dnssd::BrowseResult browse = dnssd::browseGenerators(SerialBrowseTimeout);
+    for (const dnssd::AnnouncedGenerator &generator : browse.found) {
+        if (generator.serial != text || generator.port == 0)
+            continue;
+        RemoteTarget found = targetOf(
+            generator.address.isEmpty() ? generator.host : generator.address, generator.port);
+        found.shown = text + " (" + found.shown + ")";
+        return found;
+    }
+    read.target.note = browse.error.isEmpty()
+                           ? QStringLiteral("no generator with serial '%1' is announced").arg(text)
+                           : QStringLiteral("serials cannot be looked up: %1").arg(browse.error);
+    return read.target;
+}
+
+} // namespace dds::cli

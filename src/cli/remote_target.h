@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "cli/command_line.h"
+
+#include <QCommandLineOption>
+#include <QString>
+
+#include <optional>
+
+namespace dds::cli {
+
+// The SCPI server a command runs against with --connect.
+struct RemoteTarget {
+    QString host; // a name or an address, without brackets
+    quint16 port = 0;
+    QString shown; // "host:port" or "[v6]:port", for messages
+    // Said after a failed connection: why a bare word was taken as a host name.
+    QString note;
+};
+
+// --connect HOST[:PORT] | [V6]:PORT | SERIAL, a global option of dds-ctl.
+QCommandLineOption connectOption();
+
+// How the text of --connect reads, before any look-up.
+struct ConnectText {
+    RemoteTarget target;
+    // A bare word (no '.', no ':', no brackets, not "localhost") that may be an announced
+    // serial; else the target is a host given by name or address.
+    bool maybeSerial = false;
+};
+
+// Reads HOST, HOST:PORT, an IPv4 address, [IPV6] or [IPV6]:PORT, a bare IPv6 address, or
+// a bare word; the port defaults to 5025. BadInput for a port that is not one, or an empty
+// host.
+ConnectText readConnectText(const QString &text);
+
+// The server --connect names; nothing without --connect. A bare word is first looked up
+// among the announced generators by serial and otherwise taken as a host name on port 5025.
+// BadInput for a malformed text.
+std::optional<RemoteTarget> remoteTarget(const Invocation &invocation);
+
+} // namespace dds::cli

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// --connect's pure parts: how its text reads, and the status report a server's SYST:STAT?
+// answer describes. The messages themselves are checked on the wire (process_test.cpp).
+
+#include "cli/exit_codes.h"
+#include "cli/remote_messages.h"
+#include "cli/remote_session.h"
+#include "cli/remote_target.h"
+#include "support/wire_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dds::cli::BadInput;
+
+struct TargetCase {
+    const char *text;
+    const char *host;
+    quint16 port;
+    const char *shown;
+    bool maybeSerial;
+};
+
+TEST(Connect, ReadsHostsAddressesAndSerials) {
+    const TargetCase cases[] = {
+        {"192.168.10.7", "192.168.10.7", 5025, "192.168.10.7:5025", false},
+        {"bench.lab:6000", "bench.lab", 6000, "bench.lab:6000", false},
+        {"[::1]:5026", "::1", 5026, "[::1]:5026", false},
+        {"[fe80::1]", "fe80::1", 5025, "[fe80::1]:5025", false},
+        {"::1", "::1", 5025, "[::1]:5025", false},
+        {"localhost", "localhost", 5025, "localhost:5025", false},
+        {"benchpc", "benchpc", 5025, "benchpc:5025", true},
+        {"A1B2", "A1B2", 5025, "A1B2:5025", true},
+    };
+    for (const TargetCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        const dds::cli::ConnectText read = dds::cli::readConnectText(QString::fromUtf8(c.text));
+        EXPECT_EQ(read.target.host, c.host);
+        EXPECT_EQ(read.target.port, c.port);
+        EXPECT_EQ(read.target.shown, c.shown);
+        EXPECT_EQ(read.maybeSerial, c.maybeSerial);
+    }
+}
+
+TEST(Connect, RefusesWhatIsNoHostOrPort) {
+    for (const char *text : {"host:", "host:0", "host:65536", "host:+5", "host:x", ":5025",
+                             "[::1]x", "[::1]:", "[1.2.3.4]:5025", "[::1", "[]:5025", "a:b:c"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(dds::cli::readConnectText(QString::fromUtf8(text)), BadInput);
+    }
+}
+
+TEST(Connect, StatusFromTheServersAnswer) {
+    const std::pair<const char *, const char *> cases[] = {
+        // The simulated generator's first report.
+        {"100000000.000,10.00,10000,INT,SOFT,1,150,1,1,0", "00 00 E8 76 48 17 10 27 F2"},
+        {"12500000.001,-9.9E37,0,EXT,PAN,0,75,0,0,1", "00 01 DD 0E E9 02 00 00 0D"},
+        {"1000000.000,-10.00,100,INT,SOFT,0,100,0,1,0", "00 00 CA 9A 3B 00 64 00 22"},
+    };
+    for (const auto &[answer, report] : cases) {
+        SCOPED_TRACE(answer);
+        const auto read = dds::cli::statusFromScpi(answer);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(dds::test::hexText(*read), report);
+    }
+    for (const char *answer : {"", "0", "100000000.000,10.00,10000,INT,SOFT,1,150,1,1",
+                               "100000000.000,10.00,10000,INT,SOFT,1,150,1,1,0,0",
+                               "100000000.5,10.00,10000,INT,SOFT,1,150,1,1,0",
+                               "100000000,10.00,10000,INT,SOFT,1,150,1,1,0",
+                               "100000000.000,10.00,70000,INT,SOFT,1,150,1,1,0",
+                               "100000000.000,10.00,10000,INT,SOFT,1,80,1,1,0",
+                               "100000000.000,10.00,10000,INT,SOFT,ON,150,1,1,0",
+                               "100000000.000,10.00,10000,EXTERNAL,SOFT,1,150,1,1,0"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_FALSE(dds::cli::statusFromScpi(answer));
+    }
+}
+
+// What a Manual change leaves out is KEEP, trailing ones dropped; numbers carry the unit the
+// page field has, since a bare number is Hz in SCPI.
+TEST(Connect, ManualMessageKeepsWhatIsLeftOut) {
+    dds::control::ManualChange change;
+    change.frequency = "5.";
+    change.unitItem = dds::control::UnitItemMHz;
+    EXPECT_EQ(dds::cli::manualMessage(change), "APPL 5MHZ");
+    change.clockSourceItem = dds::control::ExternalClock;
+    EXPECT_EQ(dds::cli::manualMessage(change), "APPL 5MHZ,KEEP,EXT");
+    change.power = "-.5";
+    change.unitItem = dds::control::UnitItemKHz;
+    change.controlItem = dds::control::FrontPanelControl;
+    EXPECT_EQ(dds::cli::manualMessage(change), "APPL 5KHZ,-0.5,EXT,PAN");
+}
+
+// Errors about the generator (none held, no status, a write that failed) are exit code 1
+// whatever else was refused; a refused value or command is 2.
+TEST(Connect, ServerErrorsAsExitCodes) {
+    const dds::cli::RemoteTarget target{"127.0.0.1", 5025, "127.0.0.1:5025", {}};
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, dds::cli::ExitOk},
+        {{"-222,\"Data out of range;frequency 250 MHz not in 1 to 200 MHz\""},
+         dds::cli::ExitBadInput},
+        {{"-221,\"Settings conflict;front-panel control\""}, dds::cli::ExitBadInput},
+        {{"-113,\"Undefined header;APPL\""}, dds::cli::ExitBadInput},
+        {{"-241,\"Hardware missing;no generator held\""}, dds::cli::ExitNoGenerator},
+        {{"-230,\"Data corrupt or stale;no status report yet\""}, dds::cli::ExitNoGenerator},
+        {{"-240,\"Hardware error\""}, dds::cli::ExitNoGenerator},
+        {{"-222,\"Data out of range\"", "-241,\"Hardware missing\""}, dds::cli::ExitNoGenerator},
+    };
+    for (const auto &[errors, exitCode] : cases) {
+        SCOPED_TRACE(errors.empty() ? "none" : errors.front());
+        EXPECT_EQ(dds::cli::reportServerErrors(QStringLiteral("set"), target, errors), exitCode);
+    }
+}
+
+} // namespace
