@@ -11,7 +11,6 @@ SYST:STAT? queries; prints p50, p99 and worst in ms. Exits 1 when a write+*OPC? 
 the goal (p50 under 1 ms, p99 under 5 ms).
 """
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -20,23 +19,10 @@ import time
 
 import pyvisa
 
+from scpi_programs import percentile, start_server
+
 GOAL = {"p50_ms": 1.0, "p99_ms": 5.0}
 WARM_UP = 20
-
-
-def start_server(argv, env):
-    """Starts a program that says its SCPI port on stderr; returns (process, port)."""
-    process = subprocess.Popen(argv, stderr=subprocess.PIPE, env=env, text=True)
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        line = process.stderr.readline()
-        if not line:
-            break
-        found = re.search(r"SCPI server on \S+ port (\d+)", line)
-        if found:
-            return process, int(found.group(1))
-    process.kill()
-    raise RuntimeError(f"{argv[0]} did not say its port")
 
 
 def stop(process):
@@ -46,10 +32,6 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
-
-
-def percentile(sorted_ms, fraction):
-    return sorted_ms[min(len(sorted_ms) - 1, int(fraction * len(sorted_ms)))]
 
 
 def timed(count, action):

@@ -13,12 +13,13 @@ Run as root, it adds the loaded runs as an unprivileged user without RealtimeKit
 sweep keeps normal priority, for comparison (no goal for those).
 """
 import os
-import re
 import signal
 import socket
 import subprocess
 import sys
 import time
+
+from scpi_programs import percentile, start_server
 
 INTERVAL_MS = 10
 # How each kind of sweep is started over SCPI; the list and log sweeps run once through their
@@ -31,21 +32,6 @@ STARTS = {
     "list": f"FREQ:MODE LIST;:LIST:FREQ {LIST_POINTS};:LIST:POW {LIST_POWERS};:LIST:DWEL {INTERVAL_MS}MS;:INIT",
 }
 GOAL = {"points_per_s": 99.5, "p99_ms": 11.0, "worst_ms": 13.0}
-
-
-def start_server(argv, env):
-    """Starts a program that says its SCPI port on stderr; returns (process, port)."""
-    process = subprocess.Popen(argv, stderr=subprocess.PIPE, env=env, text=True)
-    deadline = time.monotonic() + 15
-    while time.monotonic() < deadline:
-        line = process.stderr.readline()
-        if not line:
-            break
-        found = re.search(r"port (\d+)", line)
-        if found:
-            return process, int(found.group(1))
-    process.kill()
-    raise RuntimeError(f"{argv[0]} did not say its port")
 
 
 def ask(port, message):
@@ -76,12 +62,6 @@ def sweep_times(log_path):
             if len(parts) == 11 and parts[1] == ">" and parts[3] == "20":
                 times.append(int(parts[0]))
     return times, priority
-
-
-def percentile(values, fraction):
-    ordered = sorted(values)
-    index = min(len(ordered) - 1, max(0, int(round(fraction * (len(ordered) - 1)))))
-    return ordered[index]
 
 
 NOBODY = 65534

@@ -7,6 +7,7 @@
 
 #include "usb_checks.h"
 
+#include "support/event_loop_gap.h"
 #include "support/window_pages.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -186,16 +186,7 @@ private slots:
         form_->Button_sweep_start->click();
         QTest::qWait(500);
 
-        Clock::time_point lastTick = Clock::now();
-        auto longestGap = Clock::duration::zero();
-        QTimer probe;
-        probe.setInterval(10);
-        connect(&probe, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
-        });
-        probe.start();
+        dds::test::EventLoopGap gap(10ms);
 
         const std::size_t first = mark();
         const int abandoned = gadget_->abandonedTransfers();
@@ -206,14 +197,12 @@ private slots:
                                   dds::test::caseNamed(control_cases::manualCases(), ManualCase));
         form_->Button_man_set->click();
         QTest::qWait(static_cast<int>((ShortStall + 1500ms).count()));
-        probe.stop();
+        gap.stop();
         form_->Button_sweep_stop->click();
         QTest::qWait(300);
 
-        qInfo("longest event-loop gap while the generator held reports: %lld ms",
-              static_cast<long long>(
-                  std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count()));
-        QVERIFY(longestGap < 100ms);
+        qInfo("longest event-loop gap while the generator held reports: %lld ms", gap.longestMs());
+        QVERIFY(gap.longest() < 100ms);
         QCOMPARE(gadget_->abandonedTransfers(), abandoned);
 
         const auto reports = gadget_->reports();

@@ -12,11 +12,11 @@
 #include "protocol/report.h"
 #include "support/control_cases.h"
 #include "support/error_recorder.h"
+#include "support/event_loop_gap.h"
 #include "support/window_pages.h"
 
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 #include <linux/uhid.h>
 
@@ -313,16 +313,7 @@ private slots:
         QTest::qWait(500);
 
         // The UI thread must keep turning while the device goes.
-        Clock::time_point lastTick = Clock::now();
-        auto longestGap = Clock::duration::zero();
-        QTimer probe;
-        probe.setInterval(20);
-        connect(&probe, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            longestGap = std::max(longestGap, now - lastTick);
-            lastTick = now;
-        });
-        probe.start();
+        dds::test::EventLoopGap gap(20ms);
 
         const Clock::time_point unplugged = Clock::now();
         QVERIFY(generator_->unplug());
@@ -335,10 +326,8 @@ private slots:
         QCOMPARE(form_->Label_device_power_check->text(), QString(""));
         QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
         QTest::qWait(300);
-        probe.stop();
-        QVERIFY2(longestGap < 1s,
-                 qPrintable(QString::number(
-                     std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count())));
+        gap.stop();
+        QVERIFY2(gap.longest() < 1s, qPrintable(QString::number(gap.longestMs())));
         QVERIFY(form_->findChildren<QMessageBox *>().isEmpty());
         QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));
 

@@ -7,6 +7,7 @@
 #include "device/hidapi/hidapi_backend.h"
 #include "device/wire_log.h"
 #include "protocol/report.h"
+#include "support/event_loop_gap.h"
 #include "support/window_pages.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <libudev.h>
 
@@ -459,19 +459,11 @@ void UsbChecks::checkUnplugDuringSweep() {
     form_->Button_sweep_start->click();
     QTest::qWait(500);
 
-    Clock::time_point lastTick = Clock::now();
-    auto longestGap = Clock::duration::zero();
     std::optional<Clock::time_point> disconnected;
-    QTimer probe;
-    probe.setInterval(20);
-    connect(&probe, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
+    dds::test::EventLoopGap gap(20ms, [&](Clock::time_point now) {
         if (!disconnected && connectionLine() == "Disconnected")
             disconnected = now;
     });
-    probe.start();
 
     std::string error;
     const Clock::time_point unplugged = Clock::now();
@@ -482,9 +474,9 @@ void UsbChecks::checkUnplugDuringSweep() {
           msOf(*disconnected - unplugged));
     QCOMPARE(form_->HidDevice, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
-    probe.stop();
-    qInfo("longest event-loop gap over the unplug: %lld ms", msOf(longestGap));
-    QVERIFY(longestGap < 1s);
+    gap.stop();
+    qInfo("longest event-loop gap over the unplug: %lld ms", gap.longestMs());
+    QVERIFY(gap.longest() < 1s);
     QVERIFY(form_->findChildren<QMessageBox *>().isEmpty());
     QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));
     form_->Button_sweep_stop->click();
