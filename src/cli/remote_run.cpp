@@ -15,9 +15,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace dds::cli {
 
 namespace {
+
+// One status poll of the server (500 ms) and time for the generator's answer.
+constexpr std::chrono::milliseconds FreshStatusWait{700};
 
 // As the window polls the status; and how often a sweep's end is looked for.
 constexpr std::chrono::milliseconds WatchInterval{500};
@@ -104,6 +110,10 @@ int runRemoteStatus(const RemoteTarget &target, bool json, bool watch) {
         return exitCode;
     if (!sendAll(session, {}))
         return lost(session);
+    // The server answers from its last poll, which may predate a Set another command has just
+    // written; one poll later the report is one the generator made after it, as the report a
+    // local status asks for is. (No *OPC?: it would wait for a counted sweep to end.)
+    std::this_thread::sleep_for(FreshStatusWait);
     std::optional<protocol::StatusReport> report = remoteStatus(session, &exitCode);
     if (!report)
         return exitCode;
