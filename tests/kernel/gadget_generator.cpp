@@ -422,7 +422,9 @@ void GadgetGenerator::takeReport(const usb_ctrlrequest &request) {
                      bytesText(data).c_str());
     {
         std::lock_guard lock(mutex_);
-        reports_.push_back({at, data, static_cast<std::uint8_t>(le16toh(request.wValue) >> 8)});
+        const std::uint16_t value = le16toh(request.wValue);
+        reports_.push_back({at, data, static_cast<std::uint8_t>(value >> 8),
+                            static_cast<std::uint8_t>(value & 0xff)});
     }
     protocol::OutputReport report{};
     std::copy_n(data.begin(), std::min(data.size(), PayloadSize), report.begin() + 1);

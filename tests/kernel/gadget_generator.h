@@ -24,6 +24,7 @@ struct GadgetReport {
     std::chrono::steady_clock::time_point at;
     std::vector<std::uint8_t> bytes;
     std::uint8_t reportType = 0; // from SET_REPORT's wValue: 2 for an output report
+    std::uint8_t reportId = 0;   // its low byte: 0, as the device numbers no reports
 };
 
 // The generator as a USB device on the kernel's gadget framework: a configfs gadget

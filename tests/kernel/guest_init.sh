@@ -55,5 +55,5 @@ for program in $DDS_KERNEL_TESTS; do
 done
 
 echo "KERNEL-TEST: done"
-sync
+# Nothing to sync: the root is the initramfs and the results went to the console.
 poweroff -f

@@ -387,9 +387,15 @@ void UsbChecks::checkWindowSet(Page page, const char *caseName) {
     QTRY_VERIFY_WITH_TIMEOUT(commandsSince(first).size() >= wanted.size(), ReportsTimeoutMs);
     QTest::qWait(200);
     QCOMPARE(commandsSince(first), wanted);
+    // The framing: every transfer, status requests included, is output report 0 with the
+    // 8 bytes after the report number. (A payload starting with a command code that is not 0
+    // would arrive whole even as a numbered report: only the number tells.)
     const auto reports = gadget_->reports();
-    for (std::size_t i = first; i < reports.size(); ++i)
+    for (std::size_t i = first; i < reports.size(); ++i) {
         QCOMPARE(int(reports[i].reportType), 2);
+        QCOMPARE(int(reports[i].reportId), 0);
+        QCOMPARE(reports[i].bytes.size(), protocol::ReportSize - 1);
+    }
 }
 
 // A 10 ms sweep for two seconds: the points reach the gadget in sweep order; the figures
