@@ -21,9 +21,12 @@ if [ -z "${DDS_LAN_INSIDE:-}" ]; then
         echo "lan test: FAILED: missing ${missing[*]} (scripts/setup installs them)" >&2
         exit 1
     fi
+    # Namespaces and the daemons' own users need root: through sudo, as scripts/setup does.
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo DDS_LAN_INSIDE=1); fi
     # The PID namespace ends every daemon when the test's shell ends, however it ends.
-    DDS_LAN_INSIDE=1 exec timeout 180 unshare --net --mount --pid --fork --kill-child --mount-proc \
-        bash "$(realpath "$0")" "$(realpath "$1")"
+    DDS_LAN_INSIDE=1 exec "${sudo_cmd[@]}" timeout 180 unshare --net --mount --pid --fork \
+        --kill-child --mount-proc bash "$(realpath "$0")" "$(realpath "$1")"
 fi
 
 build=$1
