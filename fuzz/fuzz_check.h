@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace dds::fuzz {
 
@@ -22,6 +23,15 @@ inline constexpr const char *CommaLocale = "de_DE.UTF-8";
 inline void requireCommaLocale() {
     check(std::setlocale(LC_ALL, CommaLocale) != nullptr,
           "the de_DE.UTF-8 locale is missing; run scripts/setup");
+    std::setlocale(LC_ALL, "C");
+}
+
+// Runs the input's checks under "C" and again under the comma locale, then back to "C".
+inline void inBothLocales(const std::function<void()> &exercise) {
+    std::setlocale(LC_ALL, "C");
+    exercise();
+    std::setlocale(LC_ALL, CommaLocale);
+    exercise();
     std::setlocale(LC_ALL, "C");
 }
 

@@ -11,7 +11,6 @@
 #include "setup/setup_reader.h"
 #include "setup/setup_writer.h"
 
-#include <clocale>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -102,10 +101,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    std::setlocale(LC_ALL, "C");
-    exercise(input);
-    std::setlocale(LC_ALL, dds::fuzz::CommaLocale);
-    exercise(input);
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::inBothLocales([&] { exercise(input); });
     return 0;
 }

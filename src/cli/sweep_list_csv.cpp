@@ -157,20 +157,13 @@ SweepList sweepListFromCsv(std::string_view text, const std::string &source) {
     SweepList list;
     std::vector<control::ListPoint> &points = list.sweep.points;
     bool firstRow = true;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = entry::trimmedCell(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == '#')
-            continue;
+    entry::forEachCsvRow(text, [&](std::string_view line, int lineNumber) {
         const std::string where = source + " line " + std::to_string(lineNumber);
         const std::vector<std::string_view> cells = cellsOf(line);
         const bool header = firstRow && looksLikeHeader(cells.front());
         firstRow = false;
         if (header)
-            continue;
+            return;
         if (cells.size() < 2 || cells.size() > 3)
             throw BadInput(where + ": expected 2 or 3 columns (" + std::string(Format) + "), got " +
                            std::to_string(cells.size()));
@@ -180,7 +173,7 @@ SweepList sweepListFromCsv(std::string_view text, const std::string &source) {
         points.push_back(pointOf(cells, where));
         if (!points.back().dwellMs && !list.firstLineWithoutDwell)
             list.firstLineWithoutDwell = lineNumber;
-    }
+    });
     if (points.empty())
         throw BadInput(source + ": no points (rows of " + std::string(Format) + ")");
     return list;

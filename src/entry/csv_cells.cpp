@@ -17,4 +17,17 @@ std::string_view unquotedCell(std::string_view cell) {
     return cell;
 }
 
+void forEachCsvRow(std::string_view text,
+                   const std::function<void(std::string_view line, int number)> &row) {
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmedCell(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++number;
+        if (!line.empty() && line.front() != '#')
+            row(line, number);
+    }
+}
+
 } // namespace dds::entry

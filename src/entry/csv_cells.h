@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace dds::entry {
@@ -13,5 +14,10 @@ std::string_view trimmedCell(std::string_view text);
 
 // Without the double quotes a spreadsheet may put around it (and the spaces inside them).
 std::string_view unquotedCell(std::string_view cell);
+
+// Calls row(line, number) for each line of text that holds a row: trimmed, numbered from 1
+// as an editor counts, blank lines and lines starting with '#' skipped.
+void forEachCsvRow(std::string_view text,
+                   const std::function<void(std::string_view line, int number)> &row);
 
 } // namespace dds::entry

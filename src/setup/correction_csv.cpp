@@ -113,14 +113,7 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
                       std::to_string(control::CorrectionFieldCount) + " rows"};
     std::array<std::optional<std::string>, control::CorrectionFieldCount> rows;
     bool firstRow = true;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = entry::trimmedCell(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        ++lineNumber;
-        if (line.empty() || line.front() == '#')
-            continue;
+    entry::forEachCsvRow(text, [&](std::string_view line, int lineNumber) {
         const std::string where = source + " line " + std::to_string(lineNumber);
 
         const std::size_t comma = line.find_first_of(Separators);
@@ -133,7 +126,7 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
         const bool header = firstRow && !isFileNumber(splitUnit(frequency).number);
         firstRow = false;
         if (header)
-            continue;
+            return;
         if (comma == std::string_view::npos ||
             line.substr(comma + 1).find_first_of(Separators) != std::string_view::npos)
             throw Refused{where + ": expected two columns, MHz and uW"};
@@ -145,7 +138,7 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
             throw Refused{where + ": a second value for " + std::to_string(fieldMegahertz(*field)) +
                           " MHz"};
         rows[*field] = pageValue(value, *field, where);
-    }
+    });
 
     CorrectionValues values;
     for (std::size_t field = 0; field < rows.size(); ++field) {
