@@ -22,7 +22,7 @@ struct DeviceSession::Shared {
     Shared(std::unique_ptr<HidConnection> opened, std::uint64_t checkOutTicket,
            std::shared_ptr<InboxPort> port, Trail before)
         : connection(std::move(opened)), ticket(checkOutTicket), inbox(std::move(port)),
-          after(std::move(before)) {}
+          after(before), predecessor(before.lock()) {}
 
     void run();
     void waitForPredecessor();
@@ -34,6 +34,8 @@ struct DeviceSession::Shared {
     const std::uint64_t ticket;
     const std::shared_ptr<InboxPort> inbox;
     const Trail after;
+    // Kept alive until the writer has taken what its drain did not write (writer only).
+    std::shared_ptr<Shared> predecessor;
     std::atomic<bool> stopWaiting{false};
 
     std::mutex mutex;
@@ -81,11 +83,21 @@ int WriterHandle::writerThreadId() const {
 }
 
 void DeviceSession::Shared::waitForPredecessor() {
-    const std::shared_ptr<Shared> before = after.lock();
+    const std::shared_ptr<Shared> before = std::move(predecessor);
     if (!before)
         return;
-    std::unique_lock lock(before->mutex);
-    before->wake.wait(lock, [&] { return before->ended || stopWaiting.load(); });
+    std::vector<protocol::OutputReport> undrained;
+    {
+        std::unique_lock lock(before->mutex);
+        before->wake.wait(lock, [&] { return before->ended || stopWaiting.load(); });
+        if (before->ended)
+            undrained = before->queue.takeUnwritten();
+    }
+    // Told with this check-out's first mark, so that they are not lost between the two.
+    if (!undrained.empty()) {
+        std::lock_guard lock(mutex);
+        queue.carryUnwritten(std::move(undrained));
+    }
 }
 
 void DeviceSession::Shared::postWritten(std::vector<ReportQueue::Reached> marks) const {
@@ -142,15 +154,14 @@ void DeviceSession::Shared::finish() {
     }
     lastReader.reset(); // stopped at the retirement; ends within one read
     connection.reset();
-    std::vector<ReportQueue::Reached> marks;
     {
         std::lock_guard lock(mutex);
         ended = true;
-        // Marks added between the last look at the queue and now.
-        marks = queue.clear();
+        // Marks added between the last look at the queue and now; posted under the lock so
+        // that a mark added once `ended` is seen is told after them.
+        postWritten(queue.clear());
     }
     wake.notify_all();
-    postWritten(std::move(marks));
     inbox->post({ThreadNote::Kind::SessionEnded, ticket});
     --runningDeviceThreads;
 }
@@ -208,6 +219,16 @@ bool DeviceSession::submit(const protocol::OutputReport &report, protocol::Write
     return true;
 }
 
+std::vector<protocol::OutputReport> DeviceSession::takeUnwritten() {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->queue.takeUnwritten();
+}
+
+void DeviceSession::carryUnwritten(std::vector<protocol::OutputReport> earlier) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->queue.carryUnwritten(std::move(earlier));
+}
+
 void DeviceSession::dropPending(protocol::WriteClass kind) {
     std::lock_guard lock(shared_->mutex);
     shared_->queue.dropPending(kind);
@@ -219,8 +240,11 @@ bool DeviceSession::addWrittenMark(const Trail &trail, std::uint64_t mark) {
         return false;
     {
         std::lock_guard lock(s->mutex);
-        if (s->ended)
-            return false;
+        if (s->ended) {
+            // Nothing left to write: told at once, with what the drain could not write.
+            s->postWritten({s->queue.reached(mark)});
+            return true;
+        }
         s->queue.addWrittenMark(mark);
     }
     s->wake.notify_all();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace dds::device {
 
@@ -54,9 +55,14 @@ public:
     // Queue for the writer; false once retired.
     bool submit(const protocol::OutputReport &report, protocol::WriteClass kind);
     void dropPending(protocol::WriteClass kind);
-    // Posts Written(mark) once every report submitted so far is written or dropped. False,
-    // with nothing posted, when the session behind the trail has ended (or never was).
+    // Posts Written(mark) once every report submitted so far is written or dropped, at once
+    // when the session has ended. False, with nothing posted, when the session behind the
+    // trail is gone (or never was).
     static bool addWrittenMark(const Trail &trail, std::uint64_t mark);
+    // The commands this ended session did not write and no mark has told yet.
+    std::vector<protocol::OutputReport> takeUnwritten();
+    // Commands an earlier check-out did not write, told with this session's first mark.
+    void carryUnwritten(std::vector<protocol::OutputReport> earlier);
 
     // Check-in: starts the drain; never waits.
     void retire();

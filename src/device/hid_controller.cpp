@@ -20,6 +20,8 @@ struct HidController::Impl {
     HidDevice *findCheckedOut(std::uint64_t ticket) const;
     bool owns(const HidDevice *device) const;
     void deliver(const ThreadNote &note);
+    // An ended drain's unwritten commands go to its device, for the next request to tell.
+    void keepUndrained(DeviceSession &session);
     void deliverReport(const ThreadNote &note);
     void readFailed(std::uint64_t ticket);
     void retire(HidDevice &device);
@@ -100,6 +102,20 @@ void HidController::Impl::retire(HidDevice &device) {
         retiring.push_back(std::move(session));
 }
 
+void HidController::Impl::keepUndrained(DeviceSession &session) {
+    const std::shared_ptr<DeviceSession::Shared> ended = session.trail().lock();
+    for (const auto *list : {&devices, &detached}) {
+        for (const auto &device : *list) {
+            HidDevice::Impl &held = *device->impl_;
+            // A later check-out's writer takes them itself once this drain has ended.
+            if (held.checkedOut || held.previous.lock() != ended)
+                continue;
+            std::vector<protocol::OutputReport> more = session.takeUnwritten();
+            held.undrained.insert(held.undrained.end(), more.begin(), more.end());
+        }
+    }
+}
+
 void HidController::Impl::deliver(const ThreadNote &note) {
     switch (note.kind) {
     case ThreadNote::Kind::Report:
@@ -112,6 +128,10 @@ void HidController::Impl::deliver(const ThreadNote &note) {
         hub.written(note.id, note.unwritten);
         break;
     case ThreadNote::Kind::SessionEnded:
+        for (const std::unique_ptr<DeviceSession> &session : retiring) {
+            if (session->ticket() == note.id)
+                keepUndrained(*session);
+        }
         // Its threads have ended or are about to: joining them does not wait on the device.
         std::erase_if(retiring, [&](const auto &session) { return session->ticket() == note.id; });
         break;

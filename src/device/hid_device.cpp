@@ -4,6 +4,7 @@
 #include "device/hid_device_impl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dds::device {
 
@@ -28,6 +29,8 @@ void HidDevice::Impl::checkOut(std::unique_ptr<HidConnection> opened,
     ticket = checkOutTicket;
     checkedOut = true;
     session = std::make_unique<DeviceSession>(std::move(opened), ticket, hub.inbox, previous);
+    if (!undrained.empty())
+        session->carryUnwritten(std::exchange(undrained, {}));
     if (dataEvent)
         session->startReader();
 }
@@ -113,6 +116,11 @@ void HidDevice::whenWritten(QObject *context, std::function<void()> done) {
 void HidDevice::whenWritten(QObject *context, WrittenDone done) {
     DeviceHub &hub = impl_->hub;
     const std::uint64_t mark = hub.addWaiter(context, std::move(done));
+    // The last drain has ended and left commands unwritten: nothing else is pending.
+    if (!impl_->session && !impl_->undrained.empty()) {
+        hub.inbox->post({ThreadNote::Kind::Written, mark, {}, std::exchange(impl_->undrained, {})});
+        return;
+    }
     // A checked-out session follows its predecessor's drain, so its mark covers both.
     const DeviceSession::Trail trail = impl_->session ? impl_->session->trail() : impl_->previous;
     if (!DeviceSession::addWrittenMark(trail, mark))

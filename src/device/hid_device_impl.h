@@ -58,6 +58,9 @@ struct HidDevice::Impl {
     std::unique_ptr<DeviceSession> session;
     // The last check-out's session, which may still be draining.
     DeviceSession::Trail previous;
+    // What that session's drain did not write, once it has ended, until a request or the
+    // next check-out tells it.
+    std::vector<protocol::OutputReport> undrained;
 };
 
 } // namespace dds::device

@@ -61,7 +61,16 @@ void ReportQueue::notWritten(const Item &item) {
 }
 
 ReportQueue::Reached ReportQueue::reached(std::uint64_t mark) {
-    return {mark, std::exchange(unwritten_, {})};
+    return {mark, takeUnwritten()};
+}
+
+std::vector<protocol::OutputReport> ReportQueue::takeUnwritten() {
+    return std::exchange(unwritten_, {});
+}
+
+void ReportQueue::carryUnwritten(std::vector<protocol::OutputReport> earlier) {
+    earlier.insert(earlier.end(), unwritten_.begin(), unwritten_.end());
+    unwritten_ = std::move(earlier);
 }
 
 std::vector<ReportQueue::Reached> ReportQueue::clear() {

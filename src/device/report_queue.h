@@ -46,6 +46,10 @@ public:
     void notWritten(const Item &item);
     // What the mark just popped tells.
     Reached reached(std::uint64_t mark);
+    // The commands not written and not yet told: what an ended drain leaves behind.
+    std::vector<protocol::OutputReport> takeUnwritten();
+    // Commands an earlier check-out did not write, told first with this queue's next mark.
+    void carryUnwritten(std::vector<protocol::OutputReport> earlier);
     // Drops every report; returns the marks that were waiting, in order, each with the
     // commands dropped before it.
     std::vector<Reached> clear();

@@ -104,26 +104,54 @@ TEST_F(SeamTest, ToldWhichCommandsWereNotWritten) {
 }
 
 // Commands dropped unsent because the device went away during the check-in's drain are named
-// as well: together with those written they make up every command submitted.
+// as well, however late the request comes: together with those written they make up every
+// command submitted.
 TEST_F(SeamTest, ToldWhatTheDrainDropped) {
-    HidDevice *held = checkOut();
-    ASSERT_NE(held, nullptr);
-    generator->setWriteDelay(20ms);
-    submitBurst(*held);
-    HidDevice *device = held;
-    bus->unplugGenerator(generator);
-    controller->CheckIn(held);
-    std::optional<std::vector<OutputReport>> unwritten;
-    device->whenWritten(nullptr, [&](const std::vector<OutputReport> &u) { unwritten = u; });
-    ASSERT_TRUE(pumpUntil([&] { return unwritten.has_value(); }));
+    enum class Asked { AtOnce, AfterTheDrainEnded, ThroughTheNextCheckOut };
+    const struct {
+        const char *name;
+        Asked asked;
+    } cases[] = {
+        {"asked at once", Asked::AtOnce},
+        {"asked after the drain ended", Asked::AfterTheDrainEnded},
+        {"asked through the next check-out", Asked::ThroughTheNextCheckOut},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        generator->clearWireLog();
+        HidDevice *held = checkOut();
+        ASSERT_NE(held, nullptr);
+        generator->setWriteDelay(20ms);
+        submitBurst(*held);
+        HidDevice *device = held;
+        // Failing writes rather than an unplug keep the device listed for the later requests.
+        generator->setWritesFail(true);
+        controller->CheckIn(held);
+        if (test.asked != Asked::AtOnce) {
+            ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 0; }));
+            pumpFor(20ms); // the drain's end reaches the main thread
+            generator->setWritesFail(false);
+        }
+        if (test.asked == Asked::ThroughTheNextCheckOut) {
+            held = checkOut();
+            ASSERT_EQ(held, device);
+        }
+        std::optional<std::vector<OutputReport>> unwritten;
+        device->whenWritten(nullptr, [&](const std::vector<OutputReport> &u) { unwritten = u; });
+        ASSERT_TRUE(pumpUntil([&] { return unwritten.has_value(); }));
 
-    std::vector<OutputReport> all = received();
-    all.insert(all.end(), unwritten->begin(), unwritten->end());
-    std::vector<OutputReport> submitted;
-    for (int tag = 1; tag <= Burst; ++tag)
-        submitted.push_back(command(tag));
-    EXPECT_FALSE(unwritten->empty());
-    EXPECT_EQ(all, submitted);
+        std::vector<OutputReport> all = received();
+        all.insert(all.end(), unwritten->begin(), unwritten->end());
+        std::vector<OutputReport> submitted;
+        for (int tag = 1; tag <= Burst; ++tag)
+            submitted.push_back(command(tag));
+        EXPECT_FALSE(unwritten->empty());
+        EXPECT_EQ(all, submitted);
+        if (held)
+            controller->CheckIn(held);
+        generator->setWritesFail(false);
+        ASSERT_TRUE(pumpUntil([] { return HidController::runningThreads() == 0; }));
+    }
 }
 
 // Asked after the check-in, or through the next check-out, it still waits for the drain.
