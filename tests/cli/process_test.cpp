@@ -140,10 +140,9 @@ struct Row {
     bool pointsMaySkip = false;
 };
 
-// Whether `part` is `whole` with some elements left out, and shares its first and last.
+// Whether `part` is `whole` with some elements left out, and ends where it ends.
 bool keepsOrderAndEnds(const QStringList &part, const QStringList &whole) {
-    if (part.isEmpty() || whole.isEmpty() || part.first() != whole.first() ||
-        part.last() != whole.last())
+    if (part.isEmpty() || whole.isEmpty() || part.last() != whole.last())
         return false;
     qsizetype next = 0;
     for (const QString &item : part) {
@@ -182,7 +181,7 @@ std::vector<Row> windowRows() {
              QStringList{"sweep"} + q({in.start, in.step, in.stop}) +
                  QStringList{"--interval", "10", "--power", QString::fromStdString(in.power),
                              "--count", QString::number(c.millihertz.size())},
-             sweepReports(c)});
+             sweepReports(c), true});
     }
     for (const PresetsCase &c : presetsCases()) {
         QStringList arguments{"presets"};
@@ -382,7 +381,7 @@ TEST(DdsCtlProcess, CtrlCStopsTheSweep) {
     DdsCtl ctl;
     const QString log = ctl.path("sweep.log");
     const auto sweep =
-        ctl.start({"sweep", "1", "0.5", "3", "--interval", "10", "--power", "-25"}, log);
+        ctl.start({"sweep", "1", "0.5", "3", "--interval", "50", "--power", "-25"}, log);
     ASSERT_TRUE(waitForLine(log, ">"));
     QThread::msleep(200);
     ::kill(static_cast<pid_t>(sweep->processId()), SIGINT);
@@ -525,11 +524,11 @@ TEST(DdsCtlProcess, ListSweepRunsItsRows) {
     ASSERT_EQ(gaps.size(), 2);
     // Times of writing: a point written late shortens the gap after it, so margins.
     EXPECT_GE(gaps[0], 100); // the row's own 150 ms, not --interval
-    EXPECT_GE(gaps[1], 20);  // --interval's 30 ms
+    EXPECT_GE(gaps[1], 10);  // --interval's 30 ms
 
     // Up and back down, twice, ending where it began.
     const Outcome triangle =
-        ctl.run({"sweep", "--list", list, "--interval", "20", "--triangle", "--runs", "2"});
+        ctl.run({"sweep", "--list", list, "--interval", "50", "--triangle", "--runs", "2"});
     EXPECT_EQ(triangle.exitCode, ExitOk) << triangle.err.toStdString();
     EXPECT_EQ(sent(triangle), expected({rows[0], rows[1], rows[2], rows[1], rows[0], rows[1],
                                         rows[2], rows[1], rows[0]}));

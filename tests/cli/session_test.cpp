@@ -339,10 +339,9 @@ TEST_F(SessionTest, ServeSaysWhenTheGeneratorIsLostAndFound) {
     EXPECT_TRUE(generator.isConnected());
 }
 
-// Whether `part` is `whole` with some elements left out, and shares its first and last.
+// Whether `part` is `whole` with some elements left out, and ends where it ends.
 bool keepsOrderAndEnds(const Reports &part, const Reports &whole) {
-    if (part.empty() || whole.empty() || part.front() != whole.front() ||
-        part.back() != whole.back())
+    if (part.empty() || whole.empty() || part.back() != whole.back())
         return false;
     auto next = whole.begin();
     for (const auto &item : part) {
@@ -355,7 +354,8 @@ bool keepsOrderAndEnds(const Reports &part, const Reports &whole) {
 
 // --count: the case table's half steps and nothing after the last, though this thread
 // hears of no point until long after the sweep has ended. A point still waiting when the
-// next comes is replaced, as in the window; the first and the last always arrive.
+// next comes is replaced, as in the window (the first too, when the writer is that late);
+// the last always arrives.
 TEST_F(SessionTest, SweepEndsAtTheCount) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();

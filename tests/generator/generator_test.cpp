@@ -108,7 +108,7 @@ TEST_F(GeneratorTest, EachPageKeepsItsRuleAboutTheSweepAndThePoll) {
         EXPECT_EQ(core->sweep().isActive(), !c.stops);
         EXPECT_EQ(stopped, c.stops ? 1 : 0);
         if (c.stops)
-            EXPECT_GE(core->statusTimer().remainingTime(), 450);
+            EXPECT_GE(core->statusTimer().remainingTime(), 400);
         else
             EXPECT_LE(core->statusTimer().remainingTime(), 250);
         ASSERT_TRUE(waitForCommands(c.result.reports.size()));

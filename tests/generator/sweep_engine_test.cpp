@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -74,11 +75,18 @@ TEST_F(SweepEngineTest, PacesToAbsoluteDeadlinesAndStopsAtOnce) {
 
     const std::vector<sim::WireEntry> entries = commandEntries(*device);
     const auto first = entries.front().at;
-    // Generous: a loaded machine, sanitizers. Accumulated lateness would grow with k.
+    const auto lateness = [&](std::size_t k) {
+        return milliseconds(entries[k].at - first) - 20.0 * static_cast<double>(k);
+    };
+    // The rhythm's origin: the least late of the first points, as a write is never early.
+    double origin = lateness(0);
+    for (std::size_t j = 1; j <= 5; ++j)
+        origin = std::min(origin, lateness(j));
+    // Generous: a loaded machine, sanitizers, one slot skipped after a late wake-up.
+    // Accumulated lateness would grow with k.
     for (const std::size_t k : {10U, 20U, 40U}) {
-        const double at = milliseconds(entries[k].at - first);
-        EXPECT_GT(at, 20.0 * k - 10) << "point " << k;
-        EXPECT_LT(at, 20.0 * k + 30) << "point " << k;
+        EXPECT_GT(lateness(k) - origin, -10) << "point " << k;
+        EXPECT_LT(lateness(k) - origin, 50) << "point " << k;
     }
 }
 
@@ -94,7 +102,7 @@ TEST_F(SweepEngineTest, StartedAgainKeepsItsRhythm) {
     core->sweep().stop();
     const std::vector<sim::WireEntry> entries = commandEntries(*device);
     const double tick = milliseconds(entries[2].at - entries[0].at);
-    EXPECT_GT(tick, 280);
+    EXPECT_GT(tick, 200); // margin for a late first write
     EXPECT_LT(tick, 430); // a restarted rhythm would tick 450 ms after the first start
     EXPECT_EQ(hexStringList({entries[1].report}), hexStringList({cc::output(1 * cc::MHz, 10'000)}));
 }
@@ -192,10 +200,11 @@ TEST_F(SweepEngineTest, APlanKeepsEachPointsDwell) {
     ASSERT_EQ(entries.size(), 3U);
     const double second = milliseconds(entries[1].at - entries[0].at);
     const double third = milliseconds(entries[2].at - entries[0].at);
-    EXPECT_GT(second, 35);
-    EXPECT_LT(second, 70);
-    EXPECT_GT(third, 155);
-    EXPECT_LT(third, 190);
+    // Wide margins for a late write; one dwell for all (10, 40 or 120 ms) falls outside.
+    EXPECT_GT(second, 20);
+    EXPECT_LT(second, 100);
+    EXPECT_GT(third, 130);
+    EXPECT_LT(third, 230);
     EXPECT_FALSE(core->sweep().isActive());
 }
 

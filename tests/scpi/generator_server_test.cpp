@@ -49,11 +49,12 @@ struct ServerOnTheGenerator : testing::Test {
 TEST_F(ServerOnTheGenerator, OpcAnswersOnceASingleListSweepHasSentItsPoints) {
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(client->ask("FREQ:MODE LIST;:LIST:FREQ 1MHZ,2MHZ;:LIST:POW 0,-10;:LIST:DWEL 10MS;"
+    EXPECT_EQ(client->ask("FREQ:MODE LIST;:LIST:FREQ 1MHZ,2MHZ;:LIST:POW 0,-10;:LIST:DWEL 100MS;"
                           ":INIT:CONT OFF;:INIT;*OPC?"),
               "1");
-    // The second point goes out a dwell after the first, and both were written by then.
-    EXPECT_GE(clock.elapsed(), 10);
+    // The second point goes out a dwell after the first, and both were written by then (a
+    // dwell long enough that the first is written before the second could replace it).
+    EXPECT_GE(clock.elapsed(), 100);
     EXPECT_EQ(dds::test::hexLines(dds::test::commands(*device)),
               dds::test::hexLines({output(1'000'000'000, 1000), output(2'000'000'000, 100)}));
     EXPECT_EQ(client->ask("SWE:STAT?;:SYST:ERR?"), "0;0,\"No error\"");

@@ -1,26 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "support/event_pump.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace scpi_test {
 
-// Runs the Qt event loop until done() holds or the time is up; returns done().
+// Runs the Qt event loop until done() holds or the time is up; returns done(). It sleeps
+// between rounds, so a wait leaves the CPU to the test running beside it.
 inline bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return dds::test::pumpUntil(done, std::chrono::milliseconds(milliseconds));
 }
 
 // A client of the server on a loopback socket.

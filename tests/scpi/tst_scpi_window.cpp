@@ -124,12 +124,12 @@ void ScpiWindowTest::aSetRightAfterTheTakeWaitsForTheFirstReport() {
 void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {
     Served s;
     QVERIFY(s.start());
-    QCOMPARE(s.client->ask("FREQ:STAR 2MHZ;STOP 5MHZ;:SWE:STEP 1MHZ;DWEL 10MS;POW 0;:INIT;"
+    QCOMPARE(s.client->ask("FREQ:STAR 2MHZ;STOP 5MHZ;:SWE:STEP 1MHZ;DWEL 100MS;POW 0;:INIT;"
                            "SWE:STAT?"),
              QString("1"));
     QVERIFY(s.form().Timer_sweep->isActive());
     QCOMPARE(s.form().Edit_sweep_start->text(), QString("2"));
-    QCOMPARE(s.form().Edit_sweep_time->text(), QString("10"));
+    QCOMPARE(s.form().Edit_sweep_time->text(), QString("100"));
     QVERIFY(noneEnabled(sweepFields(s.form())));
     QVERIFY(s.fixture.waitForCommands(4));
     const Reports points = s.fixture.commands();

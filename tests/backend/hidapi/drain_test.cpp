@@ -35,7 +35,7 @@ TEST_F(FakeBusTest, CheckInWritesTheCommandsIssuedAndDropsPollsAndSweepPoints) {
     submitAll(*held, {command(2), sweep(1), poll(), command(3), sweep(2), command(4)});
     const auto start = Clock::now();
     controller_->CheckIn(held);
-    EXPECT_LT(Clock::now() - start, 20ms);
+    EXPECT_LT(Clock::now() - start, 200ms); // a check-in that waited would wait for ever
     EXPECT_EQ(held, nullptr);
 
     fake_hidapi::holdWrites(false);

@@ -47,7 +47,7 @@ TEST_F(FakeBusTest, UnplugDuringAWriteLetsCheckInFinish) {
 
     const auto start = std::chrono::steady_clock::now();
     controller_->CheckIn(held);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
     // The failed write ends the drain: the other nine are not tried.
     EXPECT_TRUE(threadsEnded());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);

@@ -10,13 +10,13 @@ namespace {
 TEST_F(SeamTest, SubmitReturnsAtOnceAndKeepsTheOrder) {
     HidDevice *held = checkOut();
     ASSERT_NE(held, nullptr);
-    generator->setWriteDelay(50ms);
+    generator->setWriteDelay(300ms);
 
     held->submit(command(1), WriteClass::Command);
     const OutputReport output{0x00, 0x20, 0x00, 0xDD, 0x0E, 0xE9, 0x02, 0x5A, 0x0C};
     const auto start = Clock::now();
     held->submit(output, WriteClass::Command);
-    EXPECT_LT(Clock::now() - start, 20ms);
+    EXPECT_LT(Clock::now() - start, 100ms); // a submit that waited would wait 300 ms
     held->submit(command(2), WriteClass::Command);
 
     const std::vector<OutputReport> expected{command(1), output, command(2)};

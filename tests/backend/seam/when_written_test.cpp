@@ -31,7 +31,11 @@ TEST_F(SeamTest, ToldOnceEverythingSubmittedIsWrittenInOrder) {
     EXPECT_TRUE(told.empty());
 
     ASSERT_TRUE(pumpUntil([&] { return told.size() == 2; }));
-    EXPECT_EQ(told, (std::vector<std::pair<int, std::size_t>>{{1, Burst}, {2, Burst + 1}}));
+    // The first is told once the burst is written; the writer may be on the next report by
+    // the time the event loop runs the callback.
+    ASSERT_EQ(told[0].first, 1);
+    EXPECT_GE(told[0].second, std::size_t{Burst});
+    EXPECT_EQ(told[1], (std::pair<int, std::size_t>{2, Burst + 1}));
     controller->CheckIn(held);
 }
 
