@@ -3,6 +3,7 @@
 // wire (read from --wire-log), what it prints, and its exit code.
 
 #include "support/control_cases.h"
+#include "support/sweep_points.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,20 +141,6 @@ struct Row {
     bool pointsMaySkip = false;
 };
 
-// Whether `part` is `whole` with some elements left out, and ends where it ends.
-bool keepsOrderAndEnds(const QStringList &part, const QStringList &whole) {
-    if (part.isEmpty() || whole.isEmpty() || part.last() != whole.last())
-        return false;
-    qsizetype next = 0;
-    for (const QString &item : part) {
-        while (next < whole.size() && whole[next] != item)
-            ++next;
-        if (next++ >= whole.size())
-            return false;
-    }
-    return true;
-}
-
 // Every row of the window's case tables that the window takes as typed, as dds-ctl
 // arguments; negative powers go in as typed ("-25").
 std::vector<Row> windowRows() {
@@ -227,7 +214,7 @@ TEST(DdsCtlProcess, SendsWhatTheWindowSends) {
         EXPECT_EQ(run.exitCode, ExitOk) << run.err.toStdString();
         EXPECT_EQ(run.err, "");
         if (row.pointsMaySkip)
-            EXPECT_TRUE(keepsOrderAndEnds(sent(run), expected(row.reports)))
+            EXPECT_TRUE(dds::test::keepsOrderAndEnds(sent(run), expected(row.reports)))
                 << sent(run).join('\n').toStdString();
         else
             EXPECT_EQ(sent(run), expected(row.reports));

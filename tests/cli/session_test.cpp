@@ -13,6 +13,7 @@
 #include "support/control_cases.h"
 #include "support/event_pump.h"
 #include "support/link_script.h"
+#include "support/sweep_points.h"
 #include "support/wire_log.h"
 
 #include <gtest/gtest.h>
@@ -339,23 +340,9 @@ TEST_F(SessionTest, ServeSaysWhenTheGeneratorIsLostAndFound) {
     EXPECT_TRUE(generator.isConnected());
 }
 
-// Whether `part` is `whole` with some elements left out, and ends where it ends.
-bool keepsOrderAndEnds(const Reports &part, const Reports &whole) {
-    if (part.empty() || whole.empty() || part.back() != whole.back())
-        return false;
-    auto next = whole.begin();
-    for (const auto &item : part) {
-        next = std::find(next, whole.end(), item);
-        if (next++ == whole.end())
-            return false;
-    }
-    return true;
-}
-
 // --count: the case table's half steps and nothing after the last, though this thread
 // hears of no point until long after the sweep has ended. A point still waiting when the
-// next comes is replaced, as in the window (the first too, when the writer is that late);
-// the last always arrives.
+// next comes is replaced, as in the window.
 TEST_F(SessionTest, SweepEndsAtTheCount) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
@@ -386,7 +373,7 @@ TEST_F(SessionTest, SweepEndsAtTheCount) {
     ASSERT_TRUE(written(generator));
     EXPECT_EQ(heard.size(), static_cast<std::size_t>(count));
     const Reports arrived = received(*simulated);
-    EXPECT_TRUE(keepsOrderAndEnds(arrived, control_cases::sweepReports(halfSteps)))
+    EXPECT_TRUE(dds::test::keepsOrderAndEnds(arrived, control_cases::sweepReports(halfSteps)))
         << testing::PrintToString(hex(arrived));
 }
 
