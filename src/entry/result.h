@@ -10,11 +10,9 @@ namespace dds {
 
 // Why a Result holds no value: Result<T> converts from it, so a function says
 // `return Refused{"frequency '300' is out of range"};`.
-template <class E = std::string> struct Refused {
-    E why;
-};
+template <class E = std::string> struct Refused { E why; };
 template <class E> Refused(E) -> Refused<E>;
-Refused(const char *) -> Refused<std::string>;
+Refused(const char *)->Refused<std::string>;
 
 // A value, or the refusal that says why there is none: the one way below the program edges
 // for a call to fail (no out-parameters, no "empty string means success"). Exceptions are
