@@ -44,9 +44,6 @@ struct ManualInputs {
 struct ManualResult : PageResult {
     FieldResult frequency;
     FieldResult power;
-    // Whether the sweep's Start button is usable after the Set; nothing when the page
-    // stopped before deciding it.
-    std::optional<bool> sweepStartEnabled;
 };
 
 // Set of the Manual settings page. Returns the validated frequency (range and fallback of

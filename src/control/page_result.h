@@ -43,6 +43,9 @@ struct PageResult {
     // window ignores it (the fallbacks are in the texts); a front end that refuses bad
     // values sends nothing and words this instead.
     std::optional<Refusal> refused;
+    // Whether the sweep may start after the Set (a Manual Set decides it from the control
+    // mode it sends); nothing when the page does not decide it or stopped before.
+    std::optional<bool> sweepStartEnabled;
 };
 
 } // namespace dds::control

@@ -46,6 +46,11 @@ Generator::Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSetti
                 onDeviceData(device);
             });
 
+    connect(&sweep_, &SweepEngine::started, this, &Generator::sweepStarted);
+    connect(&sweep_, &SweepEngine::planStarted, this, &Generator::sweepPlanStarted);
+    connect(&sweep_, &SweepEngine::stopped, this, &Generator::sweepStopped);
+    connect(&sweep_, &SweepEngine::pointSent, this, &Generator::sweepPointSent);
+
     statusTimer_.setInterval(StatusInterval);
     connect(&statusTimer_, &QTimer::timeout, this, &Generator::pollStatus);
     statusTimer_.start();
@@ -262,11 +267,42 @@ void Generator::setSweepStartAllowed(bool allowed) {
 }
 
 bool Generator::apply(const control::PageResult &result) {
+    if (result.sweepStartEnabled)
+        setSweepStartAllowed(*result.sweepStartEnabled);
     if (control::setStopsSweep(result.page)) {
         restartStatusPoll();
         sweep_.stop();
     }
     return submit(result.reports);
+}
+
+std::optional<control::SweepStartResult> Generator::startSweep(const control::SweepInputs &inputs) {
+    if (!sweepStartAllowed_)
+        return std::nullopt;
+    return sweep_.start(inputs);
+}
+
+bool Generator::startSweep(const control::SweepPlan &plan) {
+    if (!sweepStartAllowed_)
+        return false;
+    sweep_.startPlan(plan);
+    return true;
+}
+
+void Generator::stopSweep() {
+    sweep_.stop();
+}
+
+bool Generator::sweepRunning() const {
+    return sweep_.isActive();
+}
+
+bool Generator::sweepHasEnd() const {
+    return sweep_.hasEnd();
+}
+
+void Generator::setSweepPointLimit(std::int64_t points) {
+    sweep_.setPointLimit(points);
 }
 
 bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,9 +135,24 @@ public:
     bool submit(const std::vector<protocol::OutputReport> &reports);
 
     // Whether the sweep may start: not after a Manual Set in front-panel control, as the
-    // window's Start button is disabled then.
+    // window's Start button is disabled then. Every front end's Manual Set reaches apply(),
+    // which keeps it; a front end follows sweepStartAllowedChanged.
     bool sweepStartAllowed() const { return sweepStartAllowed_; }
     void setSweepStartAllowed(bool allowed);
+
+    // The sweep, for every front end: started and stopped here, each start asking the rule
+    // above. The page's own sweep from its fields (the engine's start: the page's checks);
+    // refused while Start is not allowed, with nothing sent.
+    std::optional<control::SweepStartResult> startSweep(const control::SweepInputs &inputs);
+    // A sweep worked out beforehand (control::planSweep), in place of any running one; false
+    // while Start is not allowed.
+    bool startSweep(const control::SweepPlan &plan);
+    void stopSweep();
+    bool sweepRunning() const;
+    // The running sweep ends by itself (a number of runs, or the point limit).
+    bool sweepHasEnd() const;
+    // See SweepEngine::setPointLimit.
+    void setSweepPointLimit(std::int64_t points);
 
     SweepEngine &sweep() { return sweep_; }
     const SweepEngine &sweep() const { return sweep_; }
@@ -159,6 +175,12 @@ Q_SIGNALS:
     // Every status report of the held generator, in arrival order.
     void statusReceived(const dds::protocol::StatusReport &report);
     void sweepStartAllowedChanged(bool allowed);
+    // The sweep's news, from the engine: the page's own sweep started from these fields, or
+    // a worked-out one of this kind; it ended; a point was handed to the writer.
+    void sweepStarted(const dds::control::SweepInputs &fields);
+    void sweepPlanStarted(const QString &kind);
+    void sweepStopped();
+    void sweepPointSent(double megahertz, qint64 count);
     // A submitted report has been written, or will never be.
     void reportSettled(const dds::protocol::OutputReport &report, bool written);
 
