@@ -470,7 +470,7 @@ TEST(SweepOperations, AStopEndsTheWait) {
         if (byTheWindow)
             h.instrument.stopSweep();
         else
-            h.instrument.submit(dds::scpi::Page::Manual, {});
+            h.instrument.submit(dds::control::PageResult{});
         EXPECT_EQ(h.output, std::vector<std::string>{"1\n"});
     }
 }

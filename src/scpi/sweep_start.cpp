@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "control/sweep_plan.h"
+#include "entry/number_text.h"
+#include "scpi/dispatcher.h"
+#include "scpi/register_setup.h"
+
+namespace dds::scpi {
+
+namespace {
+
+// The plan the settings ask for, worked out and checked whole; nothing, having raised the
+// error, when they make none.
+std::optional<control::SweepPlan> planOf(const PageSettings &pages,
+                                         const protocol::StatusReading *status,
+                                         ClientStatus &client) {
+    std::optional<control::SweepPlanResult> result;
+    try {
+        const auto definition = sweepDefinitionOf(pages, status);
+        if (!definition) {
+            client.raise(definition.error());
+            return std::nullopt;
+        }
+        result = control::planSweep(*definition);
+    } catch (const entry::ConversionError &error) {
+        client.raise({error::SettingsConflict, error.what()});
+        return std::nullopt;
+    }
+    if (const auto &refused = result->refused) {
+        // A point out of range names the point; the sweep as a whole conflicts.
+        client.raise({refused->point > 0 ? error::DataOutOfRange : error::SettingsConflict,
+                      refused->message});
+        return std::nullopt;
+    }
+    return *result->plan;
+}
+
+} // namespace
+
+void Dispatcher::startSweep(ClientStatus &client) {
+    if (!requireGenerator(client))
+        return;
+    // The instrument keeps the Start rule, whichever front end's Set decided it.
+    if (!instrument_.sweepStartAllowed()) {
+        client.raise({error::SettingsConflict, "front-panel control"});
+        return;
+    }
+    const SweepKindSettings &kind = pages_.sweepKind;
+    // A fixed frequency and power: nothing to sweep, and INIT does nothing, as an
+    // instrument's trigger does in CW.
+    if (kind.frequencyMode == FrequencyMode::Cw && !kind.powerSweep)
+        return;
+    bool started = false;
+    if (isPageSweep(kind)) {
+        started = instrument_.startSweep(pages_.sweep);
+    } else {
+        std::optional<protocol::StatusReading> status;
+        if (needsReportedFrequency(pages_)) {
+            status = reading(client);
+            if (!status)
+                return;
+        }
+        const auto plan = planOf(pages_, status ? &*status : nullptr, client);
+        if (!plan)
+            return;
+        started = instrument_.startPlan(*plan);
+    }
+    if (started)
+        ++submissions_; // its start point
+    else
+        client.raise({error::SettingsConflict, "the sweep cannot start now"});
+}
+
+} // namespace dds::scpi
