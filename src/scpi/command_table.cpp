@@ -107,8 +107,8 @@ bool hasForm(const CommandRow &row, bool query) {
 } // namespace
 
 std::vector<std::span<const CommandRow>> commandTables() {
-    return {commonCommands(),     stateCommands(), manualCommands(), correctionCommands(),
-            presetsCommands(),    pllCommands(),   sweepCommands(),  sweepKindCommands()};
+    return {commonCommands(),  stateCommands(), manualCommands(), correctionCommands(),
+            presetsCommands(), pllCommands(),   sweepCommands(),  sweepKindCommands()};
 }
 
 std::optional<CommandMatch> findCommand(const ProgramUnit &unit) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "scpi/dispatcher.h"
 #include "control/manual_page.h"
+#include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
 #include <array>
@@ -37,7 +37,8 @@ std::string identityField(std::string_view text, std::string_view fallback) {
 std::string identity(const Dispatcher &server) {
     const auto held = server.instrument().heldGenerator();
     const std::string serial = held ? identityField(held->serial, NoSerial) : std::string(NoSerial);
-    return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," + server.version();
+    return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," +
+           server.version();
 }
 
 // Every field of the last status report: frequency (Hz), power (dBm), power (µW), clock

@@ -4,9 +4,9 @@
 #include "control/page_result.h"
 #include "control/sweep_page.h"
 #include "control/sweep_plan.h"
+#include "entry/result.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
-#include "entry/result.h"
 #include "scpi/scpi_error.h"
 #include "setup/setup.h"
 

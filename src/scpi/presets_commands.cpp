@@ -45,7 +45,8 @@ void setPreset(Call &call) {
 std::optional<std::string> preset(Call &call) {
     if (!presetSuffixOk(call))
         return std::nullopt;
-    return presetText(call.server.pages().presets.presets[static_cast<std::size_t>(call.suffix - 1)]);
+    return presetText(
+        call.server.pages().presets.presets[static_cast<std::size_t>(call.suffix - 1)]);
 }
 
 // All four presets at once.

@@ -243,9 +243,9 @@ dds::Result<long double, Error> cwHertz(const control::ManualChange &manual,
 dds::Result<control::ListSweep, Error> listSweep(const SweepKindSettings &kind) {
     const std::size_t count = kind.listFrequencies.size();
     const auto mismatch = [&](std::string_view list, std::size_t size) {
-        return dds::Refused{Error{error::SettingsConflict, "LIST:FREQ has " + std::to_string(count) +
-                                                               " points, " + std::string(list) +
-                                                               " " + std::to_string(size)}};
+        return dds::Refused{
+            Error{error::SettingsConflict, "LIST:FREQ has " + std::to_string(count) + " points, " +
+                                               std::string(list) + " " + std::to_string(size)}};
     };
     if (kind.listPowers.size() != count)
         return mismatch("LIST:POW", kind.listPowers.size());
@@ -267,7 +267,8 @@ dds::Result<control::ListSweep, Error> listSweep(const SweepKindSettings &kind) 
 using Swept = decltype(control::SweepDefinition::what);
 
 // What the definition sweeps: the kind's points.
-dds::Result<Swept, Error> sweptPoints(const PageSettings &pages, const protocol::StatusReading *status) {
+dds::Result<Swept, Error> sweptPoints(const PageSettings &pages,
+                                      const protocol::StatusReading *status) {
     const SweepKindSettings &kind = pages.sweepKind;
     const control::SweepInputs &page = pages.sweep;
     if (kind.frequencyMode == FrequencyMode::List) {
@@ -308,8 +309,8 @@ bool needsReportedFrequency(const PageSettings &pages) {
     return kind.powerSweep && kind.frequencyMode != FrequencyMode::List && !pages.manual.frequency;
 }
 
-dds::Result<control::SweepDefinition, Error> sweepDefinitionOf(
-    const PageSettings &pages, const protocol::StatusReading *status) {
+dds::Result<control::SweepDefinition, Error>
+sweepDefinitionOf(const PageSettings &pages, const protocol::StatusReading *status) {
     const SweepKindSettings &kind = pages.sweepKind;
     control::SweepDefinition definition;
     definition.dwellMs = entry::readWholeNumber(pages.sweep.time).value_or(0);

@@ -24,8 +24,8 @@ bool needsReportedFrequency(const PageSettings &pages);
 // The sweep beyond the page's own that the settings ask for, for control::planSweep; the
 // error when they cannot make one. `status` is needed only when needsReportedFrequency.
 // May throw entry::ConversionError for a number the page cannot read.
-dds::Result<control::SweepDefinition, Error> sweepDefinitionOf(
-    const PageSettings &pages, const protocol::StatusReading *status);
+dds::Result<control::SweepDefinition, Error>
+sweepDefinitionOf(const PageSettings &pages, const protocol::StatusReading *status);
 
 // The server's page inputs as a setup file holds them. A Manual input no client has given
 // is taken from the generator's last report, in texts that send the same bytes again; the

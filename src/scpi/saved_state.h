@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -27,8 +27,7 @@ bool setField(Call &call, std::string SweepInputs::*field, std::span<const UnitS
     return call.server.sweepSetting(std::move(inputs), call.client);
 }
 
-template <std::string SweepInputs::*Field, int Shift>
-std::optional<std::string> field(Call &call) {
+template <std::string SweepInputs::*Field, int Shift> std::optional<std::string> field(Call &call) {
     return inUnit(call.server.pages().sweep.*Field, Shift);
 }
 

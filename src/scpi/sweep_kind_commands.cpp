@@ -53,9 +53,8 @@ std::optional<int> wholeIn(Call &call, std::string_view name, int min, int max) 
     if (!value)
         return std::nullopt;
     if (*value < min || *value > max) {
-        call.client.raise({error::DataOutOfRange, std::string(name) + " " +
-                                                      std::to_string(*value) + " not in " +
-                                                      std::to_string(min) + " to " +
+        call.client.raise({error::DataOutOfRange, std::string(name) + " " + std::to_string(*value) +
+                                                      " not in " + std::to_string(min) + " to " +
                                                       std::to_string(max)});
         return std::nullopt;
     }

@@ -10,9 +10,8 @@ namespace {
 
 // The plan the settings ask for, worked out and checked whole; nothing, having raised the
 // error, when they make none.
-std::optional<control::SweepPlan> planOf(const PageSettings &pages,
-                                         const protocol::StatusReading *status,
-                                         ClientStatus &client) {
+std::optional<control::SweepPlan>
+planOf(const PageSettings &pages, const protocol::StatusReading *status, ClientStatus &client) {
     std::optional<control::SweepPlanResult> result;
     try {
         const auto definition = sweepDefinitionOf(pages, status);
