@@ -86,18 +86,19 @@ bool nodeMatches(const PatternNode &pattern, const HeaderNode &node) {
            node.mnemonic == std::string_view(pattern.longForm).substr(0, pattern.shortLength);
 }
 
-bool pathMatches(const std::vector<PatternNode> &pattern, std::size_t p,
-                 const std::vector<HeaderNode> &path, std::size_t h, int &suffix) {
+// The numeric suffix of a path the pattern names (1 when left out); nothing for another path.
+std::optional<int> pathMatches(const std::vector<PatternNode> &pattern, std::size_t p,
+                               const std::vector<HeaderNode> &path, std::size_t h) {
     if (p == pattern.size())
-        return h == path.size();
+        return h == path.size() ? std::optional<int>(1) : std::nullopt;
     const PatternNode &node = pattern[p];
-    if (h < path.size() && nodeMatches(node, path[h]) &&
-        pathMatches(pattern, p + 1, path, h + 1, suffix)) {
-        if (node.takesSuffix && path[h].suffix)
-            suffix = *path[h].suffix;
-        return true;
+    if (h < path.size() && nodeMatches(node, path[h])) {
+        if (const auto rest = pathMatches(pattern, p + 1, path, h + 1))
+            return node.takesSuffix && path[h].suffix ? *path[h].suffix : *rest;
     }
-    return node.optional && pathMatches(pattern, p + 1, path, h, suffix);
+    if (node.optional)
+        return pathMatches(pattern, p + 1, path, h);
+    return std::nullopt;
 }
 
 bool hasForm(const CommandRow &row, bool query) {
@@ -115,9 +116,8 @@ std::optional<CommandMatch> findCommand(const ProgramUnit &unit) {
     for (const Pattern &pattern : patterns()) {
         if (pattern.common != unit.common || !hasForm(*pattern.row, unit.query))
             continue;
-        int suffix = 1;
-        if (pathMatches(pattern.nodes, 0, unit.path, 0, suffix))
-            return CommandMatch{pattern.row, suffix};
+        if (const auto suffix = pathMatches(pattern.nodes, 0, unit.path, 0))
+            return CommandMatch{pattern.row, *suffix};
     }
     return std::nullopt;
 }

@@ -61,28 +61,33 @@ std::optional<int> wholeIn(Call &call, std::string_view name, int min, int max) 
     return static_cast<int>(*value);
 }
 
+// Takes a value that was read; false, leaving `into` alone, for none.
+template <class T> bool take(std::optional<T> value, T &into) {
+    if (value)
+        into = std::move(*value);
+    return value.has_value();
+}
+
 // A dBm or dB value within its field's range, as the pages check theirs.
-bool readLevel(Call &call, std::span<const UnitSuffix> units, const control::FieldSpec &spec,
-               std::string &into) {
+std::optional<std::string> level(Call &call, std::span<const UnitSuffix> units,
+                                 const control::FieldSpec &spec) {
     auto text = call.args.decimal(0, units);
     if (!text || raiseRefusal(control::refusalOf(*text, spec), std::nullopt, call.client))
-        return false;
-    into = std::move(*text);
-    return true;
+        return std::nullopt;
+    return text;
 }
 
 // Every parameter in the field's unit. A list's values are checked at INITiate, where a
 // refusal can name the point.
-bool readList(Call &call, std::span<const UnitSuffix> units, std::vector<std::string> &into) {
+std::optional<std::vector<std::string>> list(Call &call, std::span<const UnitSuffix> units) {
     std::vector<std::string> values;
     for (std::size_t i = 0; i < call.args.size(); ++i) {
         auto value = call.args.decimal(i, units);
         if (!value)
-            return false;
+            return std::nullopt;
         values.push_back(std::move(*value));
     }
-    into = std::move(values);
-    return true;
+    return values;
 }
 
 std::string joined(const std::vector<std::string> &values, int shift) {
@@ -186,15 +191,15 @@ std::optional<std::string> continuousText(Call &call) {
 }
 
 bool powerStart(Call &call, Kind &kind) {
-    return readLevel(call, DbmField, PowerStartSpec, kind.powerStart);
+    return take(level(call, DbmField, PowerStartSpec), kind.powerStart);
 }
 
 bool powerStop(Call &call, Kind &kind) {
-    return readLevel(call, DbmField, PowerStopSpec, kind.powerStop);
+    return take(level(call, DbmField, PowerStopSpec), kind.powerStop);
 }
 
 bool powerStep(Call &call, Kind &kind) {
-    return readLevel(call, DecibelField, PowerStepSpec, kind.powerStep);
+    return take(level(call, DecibelField, PowerStepSpec), kind.powerStep);
 }
 
 template <std::string Kind::*Level> std::optional<std::string> levelText(Call &call) {
@@ -202,7 +207,7 @@ template <std::string Kind::*Level> std::optional<std::string> levelText(Call &c
 }
 
 bool listFrequencies(Call &call, Kind &kind) {
-    return readList(call, MegahertzField, kind.listFrequencies);
+    return take(list(call, MegahertzField), kind.listFrequencies);
 }
 
 std::optional<std::string> listFrequenciesText(Call &call) {
@@ -210,7 +215,7 @@ std::optional<std::string> listFrequenciesText(Call &call) {
 }
 
 bool listPowers(Call &call, Kind &kind) {
-    return readList(call, DbmField, kind.listPowers);
+    return take(list(call, DbmField), kind.listPowers);
 }
 
 std::optional<std::string> listPowersText(Call &call) {
