@@ -40,17 +40,15 @@ public:
     // Calls done once the first status report is here or no longer expected.
     virtual void whenStatusSettled(std::function<void()> done) { done(); }
 
-    // A page's Set whole: its reports, in order, to the held generator (see setStopsSweep),
-    // and whether the sweep may start after it (PageResult::sweepStartEnabled), the same
-    // rule the front end's own Set follows.
+    // A page's Set, whole: the page's rule (see setStopsSweep), whether the sweep may start
+    // after it (sweepStartEnabled), then its reports in order to the held generator.
     virtual void submit(const control::PageResult &result) = 0;
-
     // Whether the sweep may start now: not after a Manual Set in front-panel control,
-    // whichever front end sent it. INITiate asks before anything else.
+    // whichever front end sent it.
     virtual bool sweepStartAllowed() const = 0;
+
     // Starts the sweep with inputs that passed the page's checks, or restarts a running
-    // one at its start; false when the front end cannot start one now (Start is not allowed,
-    // among others).
+    // one at its start; false when the front end cannot start one now.
     virtual bool startSweep(const control::SweepInputs &inputs) = 0;
     // Starts a sweep worked out beforehand (control::planSweep), in place of any running one;
     // false when the front end cannot start one now.

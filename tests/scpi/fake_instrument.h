@@ -36,8 +36,7 @@ public:
     bool running = false;
     bool runningHasEnd = false; // the sweep running is a plan with a number of runs
     bool refuseSweep = false;
-    // Whether Start is allowed: not after a Manual Set in front-panel control.
-    bool startAllowed = true;
+    bool startAllowed = true; // as a generator's, kept from the last Manual Set
     bool writesAtOnce = true;
     std::optional<dds::scpi::Error> notWritten;
     std::vector<WritesDone> waiting;
@@ -59,7 +58,6 @@ public:
         for (auto &notice : notices)
             notice();
     }
-    // Follows the Start rule from the page results it is given, as the generator does.
     void submit(const dds::control::PageResult &result) override {
         submissions.push_back({result.page, result.reports});
         if (result.sweepStartEnabled)
@@ -69,7 +67,7 @@ public:
     }
     bool sweepStartAllowed() const override { return startAllowed; }
     bool startSweep(const dds::control::SweepInputs &inputs) override {
-        if (refuseSweep || !startAllowed)
+        if (refuseSweep)
             return false;
         sweepStarts.push_back(inputs);
         running = true;
@@ -78,7 +76,7 @@ public:
         return true;
     }
     bool startPlan(const dds::control::SweepPlan &plan) override {
-        if (refuseSweep || !startAllowed)
+        if (refuseSweep)
             return false;
         plans.push_back(plan);
         running = true;

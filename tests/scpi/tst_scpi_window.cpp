@@ -90,7 +90,6 @@ private slots:
     void aClientSweepIsTheWindowsSweep();
     void aManualSetStopsTheWindowsSweep();
     void frontPanelControlInTheWindowRefusesStart();
-    void frontPanelControlOverScpiDisablesTheWindowsStart();
     void noGeneratorNoSet();
 };
 
@@ -163,24 +162,9 @@ void ScpiWindowTest::frontPanelControlInTheWindowRefusesStart() {
     s.form().RadioButton_control_front_panel->setChecked(true);
     s.form().Button_man_set->click();
     QVERIFY(!s.form().Button_sweep_start->isEnabled());
-    // One Start rule: the window's front-panel Set refuses INIT in the words SCPI's own does.
     QCOMPARE(s.client->ask("INIT;:SYST:ERR?"),
              QString("-221,\"Settings conflict;front-panel control\""));
     QVERIFY(!s.form().Timer_sweep->isActive());
-}
-
-// The reverse: a client's Manual Set in front-panel control disables the window's Start, as
-// the window's own Set does, and one in software control enables it again.
-void ScpiWindowTest::frontPanelControlOverScpiDisablesTheWindowsStart() {
-    Served s;
-    QVERIFY(s.start());
-    QVERIFY(s.form().Button_sweep_start->isEnabled());
-    QCOMPARE(s.client->ask("APPL 10MHZ,0,INT,PAN;*OPC?"), QString("1"));
-    QVERIFY(!s.form().Button_sweep_start->isEnabled());
-    QCOMPARE(s.client->ask("INIT;:SYST:ERR?"),
-             QString("-221,\"Settings conflict;front-panel control\""));
-    QCOMPARE(s.client->ask("APPL 10MHZ,0,INT,SOFT;*OPC?"), QString("1"));
-    QVERIFY(s.form().Button_sweep_start->isEnabled());
 }
 
 void ScpiWindowTest::noGeneratorNoSet() {

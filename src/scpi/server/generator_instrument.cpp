@@ -39,7 +39,6 @@ void GeneratorInstrument::whenStatusSettled(std::function<void()> done) {
     generator_.whenStatusSettled(this, std::move(done));
 }
 
-// Whole, so the Start rule follows a SCPI Manual Set as it follows the window's.
 void GeneratorInstrument::submit(const control::PageResult &result) {
     generator_.apply(result);
 }
@@ -58,11 +57,11 @@ bool GeneratorInstrument::startPlan(const control::SweepPlan &plan) {
 }
 
 void GeneratorInstrument::stopSweep() {
-    generator_.sweep().stop();
+    generator_.stopSweep();
 }
 
 bool GeneratorInstrument::sweepRunning() const {
-    return generator_.sweep().isActive();
+    return generator_.sweepRunning();
 }
 
 void GeneratorInstrument::whenWritten(WritesDone done) {
@@ -86,10 +85,11 @@ void GeneratorInstrument::whenWritten(WritesDone done) {
 namespace dds::scpi {
 
 void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
-    generator::SweepEngine &sweep = generator_.sweep();
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
-    const auto underWay = [engine = &sweep] { return engine->isActive() && engine->hasEnd(); };
+    const auto underWay = [core = &generator_] {
+        return core->sweepRunning() && core->sweepHasEnd();
+    };
     if (!underWay()) {
         whenWritten(std::move(done));
         return;
@@ -110,9 +110,9 @@ void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
         whenWritten(std::exchange(wait->done, nullptr));
     };
     wait->connections = {
-        connect(&sweep, &generator::SweepEngine::stopped, this, check),
-        connect(&sweep, &generator::SweepEngine::started, this, check),
-        connect(&sweep, &generator::SweepEngine::planStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepStopped, this, check),
+        connect(&generator_, &generator::Generator::sweepStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepPlanStarted, this, check),
     };
 }
 
