@@ -13,10 +13,6 @@ namespace dds::scpi {
 // The server's registers (the pages' inputs and what INITiate sweeps) and the shapes they
 // become: the setup of *SAV/*RCL and MMEMory, and the sweep of INITiate. Nowhere else.
 
-// The settings ask for nothing but the Sweep page's own sweep (its Start, as before there
-// were other kinds).
-bool isPageSweep(const SweepKindSettings &kind);
-
 // INITiate's sweep takes the frequency the generator reports (a power sweep at the CW
 // frequency no client gave).
 bool needsReportedFrequency(const PageSettings &pages);

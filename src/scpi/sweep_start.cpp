@@ -8,18 +8,28 @@ namespace dds::scpi {
 
 namespace {
 
-// The plan the settings ask for, worked out and checked whole; nothing, having raised the
-// error, when they make none.
-std::optional<control::SweepPlan>
-planOf(const PageSettings &pages, const protocol::StatusReading *status, ClientStatus &client) {
+// The sweep the settings ask for; nothing, having raised the error, when they make none.
+std::optional<control::SweepDefinition> definitionOf(const PageSettings &pages,
+                                                     const protocol::StatusReading *status,
+                                                     ClientStatus &client) {
+    try {
+        auto definition = sweepDefinitionOf(pages, status);
+        if (definition)
+            return std::move(*definition);
+        client.raise(definition.error());
+    } catch (const entry::ConversionError &error) {
+        client.raise({error::SettingsConflict, error.what()});
+    }
+    return std::nullopt;
+}
+
+// The plan of a sweep, worked out and checked whole; nothing, having raised the error, when
+// a point or the whole cannot be swept.
+std::optional<control::SweepPlan> planOf(const control::SweepDefinition &definition,
+                                         ClientStatus &client) {
     std::optional<control::SweepPlanResult> result;
     try {
-        const auto definition = sweepDefinitionOf(pages, status);
-        if (!definition) {
-            client.raise(definition.error());
-            return std::nullopt;
-        }
-        result = control::planSweep(*definition);
+        result = control::planSweep(definition);
     } catch (const entry::ConversionError &error) {
         client.raise({error::SettingsConflict, error.what()});
         return std::nullopt;
@@ -48,17 +58,21 @@ void Dispatcher::startSweep(ClientStatus &client) {
     // instrument's trigger does in CW.
     if (kind.frequencyMode == FrequencyMode::Cw && !kind.powerSweep)
         return;
+    std::optional<protocol::StatusReading> status;
+    if (needsReportedFrequency(pages_)) {
+        status = reading(client);
+        if (!status)
+            return;
+    }
+    const auto definition = definitionOf(pages_, status ? &*status : nullptr, client);
+    if (!definition)
+        return;
     bool started = false;
-    if (isPageSweep(kind)) {
+    if (control::isPageSweep(*definition)) {
+        // The Sweep page's Start, as before there were other kinds.
         started = instrument_.startSweep(pages_.sweep);
     } else {
-        std::optional<protocol::StatusReading> status;
-        if (needsReportedFrequency(pages_)) {
-            status = reading(client);
-            if (!status)
-                return;
-        }
-        const auto plan = planOf(pages_, status ? &*status : nullptr, client);
+        const auto plan = planOf(*definition, client);
         if (!plan)
             return;
         started = instrument_.startPlan(*plan);

@@ -109,7 +109,7 @@ TEST(StateCommands, StoreHandsOverThePageInputsAsTheServerHoldsThem) {
     EXPECT_EQ(saved.presets->presets[1].power, "5");
     EXPECT_EQ(saved.pll->pumpItem, 0);
     EXPECT_EQ(saved.sweep->fields.start, "2");
-    EXPECT_EQ(std::get<dds::setup::PointsPlan>(saved.sweep->plan->what).points, "5");
+    EXPECT_EQ(std::get<dds::control::PointsSweep>(saved.sweep->plan->what).points, 5);
     EXPECT_EQ(saved.manual->frequency, "20");
     // The power no client gave is the generator's, in a text that sends it again.
     dds::control::ManualChange given;
@@ -125,7 +125,9 @@ dds::setup::Setup fullState() {
                                               control_cases::External, control_cases::Software};
     dds::setup::SweepSetup sweep;
     sweep.fields.start = "2";
-    sweep.plan = dds::setup::SweepPlanSetup{dds::setup::PointsPlan{"7"}};
+    dds::control::PointsSweep points;
+    points.points = 7;
+    sweep.plan = dds::control::SweepDefinition{points};
     state.sweep = sweep;
     dds::control::PresetsInputs presets;
     presets.presets[1] = {"12.5", "5"};
