@@ -18,8 +18,8 @@ namespace dds::scpi {
 bool needsReportedFrequency(const PageSettings &pages);
 
 // The sweep the settings ask for (control::isPageSweep tells the Sweep page's own), for
-// control::planSweep; the error when they cannot make one. `status` is needed only when needsReportedFrequency.
-// May throw entry::ConversionError for a number the page cannot read.
+// control::planSweep; the error when they cannot make one. `status` is needed only when
+// needsReportedFrequency. May throw entry::ConversionError for a number the page cannot read.
 dds::Result<control::SweepDefinition, Error>
 sweepDefinitionOf(const PageSettings &pages, const protocol::StatusReading *status);
 
