@@ -131,16 +131,18 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
         }
     result.options.scpiAnnounce = !parser.isSet(noAnnounce);
     if (parser.isSet(listen)) {
-        const auto address = dds::scpi::listenAddress(parser.value(listen), &result.text);
+        const auto address = dds::scpi::listenAddress(parser.value(listen));
         if (!address) {
+            result.text = address.error();
             result.action = PanelCommandLine::Action::UsageError;
             return result;
         }
         result.options.scpiAddress = *address;
     }
     if (parser.isSet(allow)) {
-        const auto allowed = dds::scpi::allowedClients(parser.value(allow), &result.text);
+        const auto allowed = dds::scpi::allowedClients(parser.value(allow));
         if (!allowed) {
+            result.text = allowed.error();
             result.action = PanelCommandLine::Action::UsageError;
             return result;
         }

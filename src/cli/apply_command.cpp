@@ -35,21 +35,11 @@ void requireWhole(const std::string &page, const std::string &fields,
         throw BadInput("setup: " + page + ": " + *result.error);
 }
 
-// A step plan that changes nothing of the page's own sweep is that sweep, started as the
-// page's Start starts it (its bytes and its rhythm), as `sweep` does.
-bool isPageSweep(const setup::SweepSetup &sweep) {
-    if (!sweep.plan)
-        return true;
-    const setup::SweepPlanSetup &plan = *sweep.plan;
-    return std::holds_alternative<setup::StepPlan>(plan.what) &&
-           plan.shape == control::SweepShape::Sawtooth &&
-           plan.direction == control::SweepDirection::Up && entry::readWholeNumber(plan.runs) == 0;
-}
-
 SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
     SweepRequest request;
     request.inputs = sweep.fields;
-    if (isPageSweep(sweep)) {
+    // The page's own sweep is started as the page's Start starts it, as `sweep` does.
+    if (!sweep.plan || control::isPageSweep(*sweep.plan)) {
         const control::SweepStartResult started = control::sweepStart(sweep.fields);
         if (started.refused)
             throw BadInput("setup: sweep " + refusalWords(*started.refused));
@@ -58,10 +48,7 @@ SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
         request.interval = *started.interval;
         return request;
     }
-    const std::optional<control::SweepDefinition> definition = setup::sweepDefinition(sweep);
-    if (!definition)
-        throw BadInput("setup: sweep plan: a value is not a number");
-    control::SweepPlanResult planned = control::planSweep(*definition);
+    control::SweepPlanResult planned = control::planSweep(*sweep.plan);
     if (planned.refused || !planned.plan || planned.plan->cycle.empty())
         throw BadInput("setup: sweep plan: " +
                        (planned.refused ? planned.refused->message : "the sweep has no points"));

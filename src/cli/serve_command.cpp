@@ -41,20 +41,18 @@ quint16 portOf(const std::optional<std::string> &typed) {
 QHostAddress addressOf(const std::optional<std::string> &typed) {
     if (!typed)
         return QHostAddress(QHostAddress::LocalHost);
-    QString problem;
-    const auto address = scpi::listenAddress(QString::fromStdString(*typed), &problem);
+    const auto address = scpi::listenAddress(QString::fromStdString(*typed));
     if (!address)
-        throw BadInput(problem.toStdString());
+        throw BadInput(address.error().toStdString());
     return *address;
 }
 
 scpi::AllowedClients allowedOf(const std::optional<std::string> &typed) {
     if (!typed)
         return {};
-    QString problem;
-    auto allowed = scpi::allowedClients(QString::fromStdString(*typed), &problem);
+    auto allowed = scpi::allowedClients(QString::fromStdString(*typed));
     if (!allowed)
-        throw BadInput(problem.toStdString());
+        throw BadInput(allowed.error().toStdString());
     return *allowed;
 }
 

@@ -161,6 +161,13 @@ long double StrToFloat(std::string_view text) {
     return parseCheckedNumber(text, separator);
 }
 
+std::optional<long double> readDecimal(std::string_view text, char separator) {
+    if (!hasNumberShape(text, separator)) {
+        return std::nullopt;
+    }
+    return parseCheckedNumber(text, separator);
+}
+
 bool isNumberText(std::string_view text) {
     return hasNumberShape(text, currentDecimalSeparator());
 }

@@ -29,6 +29,10 @@ std::string ValidateNumber(std::string_view text, double min, double max, double
 // ConversionError("'<text>' is not a valid floating point value") otherwise.
 long double StrToFloat(std::string_view text);
 
+// The same reading with a separator of the caller's choosing: nothing for a text that does
+// not pass the character check with it.
+std::optional<long double> readDecimal(std::string_view text, char separator);
+
 // Whether a text passes the character check of ValidateNumber with the current separator:
 // optional '-', then digits with at most one separator.
 bool isNumberText(std::string_view text);

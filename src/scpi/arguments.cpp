@@ -80,35 +80,32 @@ const NumericValue *Arguments::numeric(std::size_t index) {
     return &parameter.number;
 }
 
-bool Arguments::suffixShift(const NumericValue &value, std::span<const UnitSuffix> units,
-                            int &shift) {
-    for (const UnitSuffix &unit : units) {
-        if (sameSuffix(unit.name, value.suffix)) {
-            shift = unit.shift;
-            return true;
-        }
-    }
+std::optional<int> Arguments::suffixShift(const NumericValue &value,
+                                          std::span<const UnitSuffix> units) {
+    for (const UnitSuffix &unit : units)
+        if (sameSuffix(unit.name, value.suffix))
+            return unit.shift;
     const bool takesSuffix = units.size() > 1 || (units.size() == 1 && !units.front().name.empty());
     client_.raise({takesSuffix ? error::InvalidSuffix : error::SuffixNotAllowed, value.suffix});
-    return false;
+    return std::nullopt;
 }
 
 std::optional<std::string> Arguments::decimal(std::size_t index,
                                               std::span<const UnitSuffix> units) {
     const NumericValue *value = numeric(index);
-    int shift = 0;
-    if (!value || !suffixShift(*value, units, shift))
+    const auto shift = value ? suffixShift(*value, units) : std::nullopt;
+    if (!shift)
         return std::nullopt;
-    return decimalText(*value, shift, entry::currentDecimalSeparator());
+    return decimalText(*value, *shift, entry::currentDecimalSeparator());
 }
 
 std::optional<std::int64_t> Arguments::whole(std::size_t index, std::span<const UnitSuffix> units) {
     const NumericValue *value = numeric(index);
-    int shift = 0;
-    if (!value || !suffixShift(*value, units, shift))
+    const auto shift = value ? suffixShift(*value, units) : std::nullopt;
+    if (!shift)
         return std::nullopt;
     NumericValue shifted = *value;
-    shifted.exponent += shift;
+    shifted.exponent += *shift;
     const auto rounded = roundedInteger(shifted);
     if ((!shifted.isZero() && shifted.exponent < 0) || !rounded) {
         client_.raise(
@@ -135,8 +132,7 @@ std::optional<FrequencyText> Arguments::manualFrequency(std::size_t index) {
 
 std::optional<std::int64_t> Arguments::integer(std::size_t index) {
     const NumericValue *value = numeric(index);
-    int shift = 0;
-    if (!value || !suffixShift(*value, NoUnit, shift))
+    if (!value || !suffixShift(*value, NoUnit))
         return std::nullopt;
     const auto rounded = roundedInteger(*value);
     if (!rounded)

@@ -80,7 +80,9 @@ public:
 
 private:
     const NumericValue *numeric(std::size_t index);
-    bool suffixShift(const NumericValue &value, std::span<const UnitSuffix> units, int &shift);
+    // The power of ten the value's suffix gives; nothing, having raised the error, for a
+    // suffix the field does not take.
+    std::optional<int> suffixShift(const NumericValue &value, std::span<const UnitSuffix> units);
 
     const ProgramUnit &unit_;
     ClientStatus &client_;

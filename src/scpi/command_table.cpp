@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/command_table.h"
 
-#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -9,64 +8,6 @@
 namespace dds::scpi {
 
 namespace {
-
-constexpr std::array Table{
-    CommandEntry{"*CLS", Command::Cls, Forms::Set},
-    CommandEntry{"*ESE", Command::Ese, Forms::Both},
-    CommandEntry{"*ESR", Command::Esr, Forms::Query},
-    CommandEntry{"*IDN", Command::Idn, Forms::Query},
-    CommandEntry{"*OPC", Command::Opc, Forms::Both},
-    CommandEntry{"*RCL", Command::Rcl, Forms::Set},
-    CommandEntry{"*RST", Command::Rst, Forms::Set},
-    CommandEntry{"*SAV", Command::Sav, Forms::Set},
-    CommandEntry{"*SRE", Command::Sre, Forms::Both},
-    CommandEntry{"*STB", Command::Stb, Forms::Query},
-    CommandEntry{"*TST", Command::Tst, Forms::Query},
-    CommandEntry{"*WAI", Command::Wai, Forms::Set},
-    CommandEntry{"SYSTem:ERRor[:NEXT]", Command::SystemError, Forms::Query},
-    CommandEntry{"SYSTem:ERRor:COUNt", Command::SystemErrorCount, Forms::Query},
-    CommandEntry{"SYSTem:VERSion", Command::SystemVersion, Forms::Query},
-    CommandEntry{"SYSTem:REMote", Command::SystemRemote, Forms::Set},
-    CommandEntry{"SYSTem:LOCal", Command::SystemLocal, Forms::Set},
-    CommandEntry{"SYSTem:STATus", Command::SystemStatus, Forms::Query},
-    CommandEntry{"MMEMory:STORe:STATe", Command::MemoryStoreState, Forms::Set},
-    CommandEntry{"MMEMory:LOAD:STATe", Command::MemoryLoadState, Forms::Set},
-    CommandEntry{"[SOURce:]FREQuency[:CW]", Command::Frequency, Forms::Both},
-    CommandEntry{"[SOURce:]POWer[:LEVel][:IMMediate][:AMPLitude]", Command::Power, Forms::Both},
-    CommandEntry{"[SOURce:]ROSCillator:SOURce", Command::ClockSource, Forms::Both},
-    CommandEntry{"[SOURce:]APPLy", Command::ManualApply, Forms::Set},
-    CommandEntry{"[SOURce:]POWer:CORRection[:STATe]", Command::CorrectionState, Forms::Both},
-    CommandEntry{"[SOURce:]POWer:CORRection:DATA", Command::CorrectionData, Forms::Both},
-    CommandEntry{"[SOURce:]PRESet#", Command::Preset, Forms::Both},
-    CommandEntry{"[SOURce:]PRESet:DATA", Command::PresetData, Forms::Both},
-    CommandEntry{"[SOURce:]PLL:MULTiplier", Command::PllMultiplier, Forms::Both},
-    CommandEntry{"[SOURce:]PLL:PUMP", Command::PllPump, Forms::Both},
-    CommandEntry{"[SOURce:]PLL:FS", Command::PllSampleClock, Forms::Both},
-    CommandEntry{"[SOURce:]PLL:DATA", Command::PllData, Forms::Both},
-    CommandEntry{"[SOURce:]FREQuency:STARt", Command::SweepStart, Forms::Both},
-    CommandEntry{"[SOURce:]FREQuency:STOP", Command::SweepStop, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:STEP", Command::SweepStep, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:DWELl", Command::SweepDwell, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:POWer", Command::SweepPower, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:STATe", Command::SweepState, Forms::Both},
-    CommandEntry{"INITiate[:IMMediate]", Command::Initiate, Forms::Set},
-    CommandEntry{"ABORt", Command::Abort, Forms::Set},
-    CommandEntry{"[SOURce:]FREQuency:MODE", Command::FrequencyMode, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:POINts", Command::SweepPoints, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:SPACing", Command::SweepSpacing, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:SHAPe", Command::SweepShape, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:DIRection", Command::SweepDirection, Forms::Both},
-    CommandEntry{"[SOURce:]POWer:MODE", Command::PowerMode, Forms::Both},
-    CommandEntry{"[SOURce:]POWer:STARt", Command::PowerStart, Forms::Both},
-    CommandEntry{"[SOURce:]POWer:STOP", Command::PowerStop, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:POWer:STEP", Command::SweepPowerStep, Forms::Both},
-    CommandEntry{"[SOURce:]LIST:FREQuency", Command::ListFrequency, Forms::Both},
-    CommandEntry{"[SOURce:]LIST:POWer", Command::ListPower, Forms::Both},
-    CommandEntry{"[SOURce:]LIST:DWELl", Command::ListDwell, Forms::Both},
-    CommandEntry{"[SOURce:]LIST:POINts", Command::ListPoints, Forms::Query},
-    CommandEntry{"INITiate:CONTinuous", Command::InitiateContinuous, Forms::Both},
-    CommandEntry{"[SOURce:]SWEep:COUNt", Command::SweepCount, Forms::Both},
-};
 
 struct PatternNode {
     std::string longForm; // upper case
@@ -78,7 +19,7 @@ struct PatternNode {
 struct Pattern {
     bool common = false;
     std::vector<PatternNode> nodes;
-    const CommandEntry *entry = nullptr;
+    const CommandRow *row = nullptr;
 };
 
 PatternNode patternNode(std::string_view text, bool optional) {
@@ -96,10 +37,10 @@ PatternNode patternNode(std::string_view text, bool optional) {
     return node;
 }
 
-Pattern compile(const CommandEntry &entry) {
+Pattern compile(const CommandRow &row) {
     Pattern pattern;
-    pattern.entry = &entry;
-    std::string_view text = entry.pattern;
+    pattern.row = &row;
+    std::string_view text = row.header;
     if (text.front() == '*') {
         pattern.common = true;
         pattern.nodes.push_back(patternNode(text.substr(1), false));
@@ -129,8 +70,9 @@ Pattern compile(const CommandEntry &entry) {
 const std::vector<Pattern> &patterns() {
     static const std::vector<Pattern> compiled = [] {
         std::vector<Pattern> all;
-        for (const CommandEntry &entry : Table)
-            all.push_back(compile(entry));
+        for (const std::span<const CommandRow> table : commandTables())
+            for (const CommandRow &row : table)
+                all.push_back(compile(row));
         return all;
     }();
     return compiled;
@@ -144,37 +86,38 @@ bool nodeMatches(const PatternNode &pattern, const HeaderNode &node) {
            node.mnemonic == std::string_view(pattern.longForm).substr(0, pattern.shortLength);
 }
 
-bool pathMatches(const std::vector<PatternNode> &pattern, std::size_t p,
-                 const std::vector<HeaderNode> &path, std::size_t h, int &suffix) {
+// The numeric suffix of a path the pattern names (1 when left out); nothing for another path.
+std::optional<int> pathMatches(const std::vector<PatternNode> &pattern, std::size_t p,
+                               const std::vector<HeaderNode> &path, std::size_t h) {
     if (p == pattern.size())
-        return h == path.size();
+        return h == path.size() ? std::optional<int>(1) : std::nullopt;
     const PatternNode &node = pattern[p];
-    if (h < path.size() && nodeMatches(node, path[h]) &&
-        pathMatches(pattern, p + 1, path, h + 1, suffix)) {
-        if (node.takesSuffix && path[h].suffix)
-            suffix = *path[h].suffix;
-        return true;
+    if (h < path.size() && nodeMatches(node, path[h])) {
+        if (const auto rest = pathMatches(pattern, p + 1, path, h + 1))
+            return node.takesSuffix && path[h].suffix ? *path[h].suffix : *rest;
     }
-    return node.optional && pathMatches(pattern, p + 1, path, h, suffix);
+    if (node.optional)
+        return pathMatches(pattern, p + 1, path, h);
+    return std::nullopt;
 }
 
-bool hasForm(Forms forms, bool query) {
-    return forms == Forms::Both || (forms == Forms::Query) == query;
+bool hasForm(const CommandRow &row, bool query) {
+    return query ? row.query != nullptr : row.set != nullptr;
 }
 
 } // namespace
 
-std::span<const CommandEntry> commandTable() {
-    return Table;
+std::vector<std::span<const CommandRow>> commandTables() {
+    return {commonCommands(),  stateCommands(), manualCommands(), correctionCommands(),
+            presetsCommands(), pllCommands(),   sweepCommands(),  sweepKindCommands()};
 }
 
 std::optional<CommandMatch> findCommand(const ProgramUnit &unit) {
     for (const Pattern &pattern : patterns()) {
-        if (pattern.common != unit.common || !hasForm(pattern.entry->forms, unit.query))
+        if (pattern.common != unit.common || !hasForm(*pattern.row, unit.query))
             continue;
-        int suffix = 1;
-        if (pathMatches(pattern.nodes, 0, unit.path, 0, suffix))
-            return CommandMatch{pattern.entry->command, suffix};
+        if (const auto suffix = pathMatches(pattern.nodes, 0, unit.path, 0))
+            return CommandMatch{pattern.row, *suffix};
     }
     return std::nullopt;
 }

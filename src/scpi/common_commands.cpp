@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "control/manual_page.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace dds::scpi {
@@ -29,21 +32,20 @@ std::string identityField(std::string_view text, std::string_view fallback) {
     return field;
 }
 
-} // namespace
-
 // The server is the instrument a client sees: its own maker and model, with the serial
 // of the generator it holds.
-std::string Dispatcher::identity() const {
-    const auto held = instrument_.heldGenerator();
+std::string identity(const Dispatcher &server) {
+    const auto held = server.instrument().heldGenerator();
     const std::string serial = held ? identityField(held->serial, NoSerial) : std::string(NoSerial);
-    return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," + version_;
+    return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," +
+           server.version();
 }
 
 // Every field of the last status report: frequency (Hz), power (dBm), power (µW), clock
 // source, control mode, PLL active, charge-pump current (µA), correction active, power
 // supply attached, acknowledge bit.
-std::string Dispatcher::statusText(ClientStatus &client) const {
-    const auto status = reading(client);
+std::string statusText(Dispatcher &server, ClientStatus &client) {
+    const auto status = server.reading(client);
     if (!status)
         return {};
     return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
@@ -54,106 +56,138 @@ std::string Dispatcher::statusText(ClientStatus &client) const {
            flagText(status->ackBit);
 }
 
-Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, ClientStatus &client) {
-    Outcome outcome;
-    // The error queue and the registers are the server's, whichever client asks.
-    InstrumentStatus &status = client.shared();
-    // *ESE, *SRE and the setups take their value; every other command and query takes nothing.
-    const bool takesValue =
-        !query && (command == Command::Ese || command == Command::Sre || command == Command::Sav ||
-                   command == Command::Rcl || command == Command::MemoryStoreState ||
-                   command == Command::MemoryLoadState);
-    if (!args.expect(takesValue ? 1 : 0))
-        return outcome;
-    const auto setRegister = [&](std::uint8_t &target) {
-        const auto value = args.integer(0);
-        if (!value)
-            return;
-        if (*value < 0 || *value > MaxRegister)
-            client.raise({error::DataOutOfRange, std::to_string(*value) + " not in 0 to 255"});
-        else
-            target = static_cast<std::uint8_t>(*value);
-    };
-    switch (command) {
-    case Command::Cls:
-        status.clear();
-        break;
-    case Command::Ese:
-        if (query)
-            outcome.response = std::to_string(status.eventEnable);
-        else
-            setRegister(status.eventEnable);
-        break;
-    case Command::Esr:
-        outcome.response = std::to_string(status.eventStatus);
-        status.eventStatus = 0;
-        break;
-    case Command::Idn:
-        outcome.response = identity();
-        break;
-    case Command::Opc:
-        outcome.waitForOperations = true;
-        if (query)
-            outcome.response = "1";
-        else
-            outcome.setsOperationComplete = true;
-        break;
-    case Command::Rst:
-        // Back to the window's initial settings; nothing is sent until the next set. Saved
-        // setups stay.
-        instrument_.stopSweep();
-        pages_ = PageSettings{};
-        break;
-    case Command::Sav:
-    case Command::MemoryStoreState:
-        if (const auto name = stateName(command, args, client))
-            storeState(*name, client);
-        break;
-    case Command::Rcl:
-    case Command::MemoryLoadState:
-        if (const auto name = stateName(command, args, client))
-            recallState(*name, client);
-        break;
-    case Command::Sre:
-        if (query)
-            outcome.response = std::to_string(status.serviceEnable);
-        else
-            setRegister(status.serviceEnable);
-        break;
-    case Command::Stb:
-        outcome.response = std::to_string(status.statusByte());
-        break;
-    case Command::Tst:
-        outcome.response = "0";
-        break;
-    case Command::Wai:
-        outcome.waitForOperations = true;
-        break;
-    case Command::SystemError:
-        outcome.response = errorResponse(status.errors.pop());
-        break;
-    case Command::SystemErrorCount:
-        outcome.response = std::to_string(status.errors.size());
-        break;
-    case Command::SystemVersion:
-        outcome.response = std::string(ScpiVersion);
-        break;
-    case Command::SystemRemote:
-    case Command::SystemLocal: {
-        control::ManualChange change = pages_.manual;
-        change.controlItem = command == Command::SystemRemote ? control::SoftwareControl
-                                                              : control::FrontPanelControl;
-        manual(change, client);
-        break;
-    }
-    case Command::SystemStatus:
-        if (auto text = statusText(client); !text.empty())
-            outcome.response = std::move(text);
-        break;
-    default:
-        break;
-    }
-    return outcome;
+// *ESE and *SRE: a register's new value, 0 to 255.
+void setRegister(Call &call, std::uint8_t &target) {
+    if (!call.args.expect(1))
+        return;
+    const auto value = call.args.integer(0);
+    if (!value)
+        return;
+    if (*value < 0 || *value > MaxRegister)
+        call.client.raise({error::DataOutOfRange, std::to_string(*value) + " not in 0 to 255"});
+    else
+        target = static_cast<std::uint8_t>(*value);
+}
+
+// The error queue and the registers are the server's, whichever client asks.
+InstrumentStatus &shared(Call &call) {
+    return call.client.shared();
+}
+
+// A common command or SYSTem set without parameters.
+template <void (*Run)(Call &)> void bare(Call &call) {
+    if (call.args.expect(0))
+        Run(call);
+}
+
+void clear(Call &call) {
+    shared(call).clear();
+}
+
+void setEventEnable(Call &call) {
+    setRegister(call, shared(call).eventEnable);
+}
+
+std::optional<std::string> eventEnable(Call &call) {
+    return std::to_string(shared(call).eventEnable);
+}
+
+std::optional<std::string> eventStatus(Call &call) {
+    InstrumentStatus &status = shared(call);
+    const std::uint8_t value = status.eventStatus;
+    status.eventStatus = 0;
+    return std::to_string(value);
+}
+
+std::optional<std::string> identify(Call &call) {
+    return identity(call.server);
+}
+
+void setOperationComplete(Call &call) {
+    call.outcome.waitForOperations = true;
+    call.outcome.setsOperationComplete = true;
+}
+
+std::optional<std::string> operationComplete(Call &call) {
+    call.outcome.waitForOperations = true;
+    return "1";
+}
+
+// Back to the window's initial settings; nothing is sent until the next set. Saved setups
+// stay.
+void reset(Call &call) {
+    call.server.instrument().stopSweep();
+    call.server.pages() = PageSettings{};
+}
+
+void setServiceEnable(Call &call) {
+    setRegister(call, shared(call).serviceEnable);
+}
+
+std::optional<std::string> serviceEnable(Call &call) {
+    return std::to_string(shared(call).serviceEnable);
+}
+
+std::optional<std::string> statusByte(Call &call) {
+    return std::to_string(shared(call).statusByte());
+}
+
+std::optional<std::string> selfTest(Call &) {
+    return "0";
+}
+
+void wait(Call &call) {
+    call.outcome.waitForOperations = true;
+}
+
+std::optional<std::string> nextError(Call &call) {
+    return errorResponse(shared(call).errors.pop());
+}
+
+std::optional<std::string> errorCount(Call &call) {
+    return std::to_string(shared(call).errors.size());
+}
+
+std::optional<std::string> scpiVersion(Call &) {
+    return std::string(ScpiVersion);
+}
+
+// SYSTem:REMote and LOCal: the Manual page's Set with its control mode.
+template <int ControlItem> void controlMode(Call &call) {
+    control::ManualChange change = call.server.pages().manual;
+    change.controlItem = ControlItem;
+    call.server.manual(change, call.client);
+}
+
+std::optional<std::string> generatorStatus(Call &call) {
+    if (auto text = statusText(call.server, call.client); !text.empty())
+        return text;
+    return std::nullopt;
+}
+
+constexpr std::array Rows{
+    CommandRow{"*CLS", bare<clear>, nullptr},
+    CommandRow{"*ESE", setEventEnable, eventEnable},
+    CommandRow{"*ESR", nullptr, eventStatus},
+    CommandRow{"*IDN", nullptr, identify},
+    CommandRow{"*OPC", bare<setOperationComplete>, operationComplete},
+    CommandRow{"*RST", bare<reset>, nullptr},
+    CommandRow{"*SRE", setServiceEnable, serviceEnable},
+    CommandRow{"*STB", nullptr, statusByte},
+    CommandRow{"*TST", nullptr, selfTest},
+    CommandRow{"*WAI", bare<wait>, nullptr},
+    CommandRow{"SYSTem:ERRor[:NEXT]", nullptr, nextError},
+    CommandRow{"SYSTem:ERRor:COUNt", nullptr, errorCount},
+    CommandRow{"SYSTem:VERSion", nullptr, scpiVersion},
+    CommandRow{"SYSTem:REMote", bare<controlMode<control::SoftwareControl>>, nullptr},
+    CommandRow{"SYSTem:LOCal", bare<controlMode<control::FrontPanelControl>>, nullptr},
+    CommandRow{"SYSTem:STATus", nullptr, generatorStatus},
+};
+
+} // namespace
+
+std::span<const CommandRow> commonCommands() {
+    return Rows;
 }
 
 } // namespace dds::scpi

@@ -14,10 +14,11 @@ Outcome Dispatcher::run(const ProgramUnit &unit, const CommandMatch &match, Clie
     const std::uint64_t submittedBefore = submissions_;
     Arguments args(unit, client);
     Outcome outcome;
-    if (!isPageCommand(match.command))
-        outcome = runCommon(match.command, unit.query, args, client);
-    else
-        outcome.response = runPageCommand(match, unit.query, args, client);
+    Call call{*this, args, client, match.suffix, outcome};
+    if (!unit.query)
+        match.row->set(call);
+    else if (args.expect(0))
+        outcome.response = match.row->query(call);
     outcome.endsMessage = client.commandErrorRaised;
     outcome.sent = submissions_ != submittedBefore;
     if (awaitStatus_ && !outcome.endsMessage && !outcome.sent) {
@@ -28,9 +29,9 @@ Outcome Dispatcher::run(const ProgramUnit &unit, const CommandMatch &match, Clie
     return outcome;
 }
 
-void Dispatcher::submit(Page page, const std::vector<protocol::OutputReport> &reports) {
+void Dispatcher::submit(const control::PageResult &result) {
     ++submissions_;
-    instrument_.submit(page, reports);
+    instrument_.submit(result);
 }
 
 bool Dispatcher::requireGenerator(ClientStatus &client) {

@@ -7,6 +7,7 @@
 #include "scpi/instrument.h"
 #include "scpi/page_settings.h"
 #include "scpi/program_message.h"
+#include "setup/setup.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,10 +32,11 @@ struct Outcome {
     bool waitForStatus = false;
 };
 
-// Runs the commands of every client of one server on the instrument they share. A set
-// checks its values with the page's own rules and refuses, with an error and nothing sent,
-// any value the page would replace by its fallback; otherwise it sends the page's whole
-// Set, built by the page's function in control/, so the bytes are the window's.
+// Runs the commands of every client of one server on the instrument they share: each unit
+// by its command's row (command_row.h). A set checks its values with the page's own rules
+// and refuses, with an error and nothing sent, any value the page would replace by its
+// fallback; otherwise it sends the page's whole Set, built by the page's function in
+// control/, so the bytes are the window's.
 class Dispatcher {
 public:
     Dispatcher(Instrument &instrument, std::string version);
@@ -42,25 +44,16 @@ public:
     Outcome run(const ProgramUnit &unit, const CommandMatch &match, ClientStatus &client);
 
     Instrument &instrument() { return instrument_; }
+    const Instrument &instrument() const { return instrument_; }
+    const std::string &version() const { return version_; }
+    // The inputs of every page as the server holds them; the rows change them.
     const PageSettings &pages() const { return pages_; }
+    PageSettings &pages() { return pages_; }
     // The error queue and status registers all clients share.
     InstrumentStatus &status() { return status_; }
 
-private:
-    // Common commands and SYSTem (common_commands.cpp).
-    Outcome runCommon(Command command, bool query, Arguments &args, ClientStatus &client);
-    std::string identity() const;
-    std::string statusText(ClientStatus &client) const;
-
-    // Setups saved and recalled (state_commands.cpp). The name a command gives, checked;
-    // nothing, having raised its error, for a bad one.
-    std::optional<std::string> stateName(Command command, Arguments &args, ClientStatus &client);
-    void storeState(const std::string &name, ClientStatus &client);
-    // Sends the setup's pages in the order PLL, correction, presets, manual, each its whole
-    // Set, and takes its inputs as the server's; sends nothing when any page refuses.
-    void recallState(const std::string &name, ClientStatus &client);
-
-    // The pages (page_commands.cpp); each returns nothing, having raised its errors.
+    // Each page's Set with the inputs given (page_sets.cpp): sent, and the inputs then the
+    // server's; nothing sent, having raised the error, when the page refuses.
     void manual(const control::ManualChange &change, ClientStatus &client);
     void presets(const control::PresetsInputs &inputs, ClientStatus &client);
     void correction(const control::CorrectionInputs &inputs, ClientStatus &client);
@@ -69,27 +62,21 @@ private:
     bool sweepSetting(control::SweepInputs inputs, ClientStatus &client);
     // -221 while a sweep runs: its settings are locked, as the window's fields are.
     bool sweepLocked(ClientStatus &client);
-
-    // What INITiate sweeps (sweep_commands.cpp).
-    void sweepKindSetting(Command command, Arguments &args, ClientStatus &client);
-    std::string sweepKindQuery(Command command) const;
+    // INITiate: the Sweep page's sweep, or the one the other sweep settings ask for
+    // (sweep_start.cpp).
     void startSweep(ClientStatus &client);
-    // The definition of a sweep beyond the page's; nothing, having raised its error, when
-    // the settings cannot make one.
-    std::optional<control::SweepDefinition> sweepDefinition(ClientStatus &client);
-    std::optional<control::ListSweep> listSweep(ClientStatus &client) const;
-    // The frequency a client gave with FREQ, else the one the generator reports.
-    std::optional<long double> cwHertz(ClientStatus &client) const;
-    std::optional<std::string> runPageCommand(const CommandMatch &match, bool query,
-                                              Arguments &args, ClientStatus &client);
-    std::optional<std::string> pageQuery(const CommandMatch &match, ClientStatus &client);
+    // Sends the setup's pages (setup::setupPages: all checked first, nothing sent when one
+    // refuses) and takes its inputs as the server's (state_commands.cpp).
+    void recall(const setup::Setup &setup, ClientStatus &client);
 
-    void submit(Page page, const std::vector<protocol::OutputReport> &reports);
     // -241 when no generator is held.
     bool requireGenerator(ClientStatus &client);
     // The last status report; -241 or -230 when there is none, or nothing and no error when
     // the first one may still come (the unit then waits for it).
     std::optional<protocol::StatusReading> reading(ClientStatus &client) const;
+
+private:
+    void submit(const control::PageResult &result);
 
     Instrument &instrument_;
     std::string version_;

@@ -4,11 +4,11 @@
 #include "control/page_result.h"
 #include "control/sweep_page.h"
 #include "control/sweep_plan.h"
+#include "entry/result.h"
 #include "protocol/report.h"
 #include "protocol/report_codec.h"
-#include "scpi/page_settings.h"
-#include "scpi/saved_state.h"
 #include "scpi/scpi_error.h"
+#include "setup/setup.h"
 
 #include <functional>
 #include <optional>
@@ -40,8 +40,12 @@ public:
     // Calls done once the first status report is here or no longer expected.
     virtual void whenStatusSettled(std::function<void()> done) { done(); }
 
-    // A page's Set: its reports, in order, to the held generator (see setStopsSweep).
-    virtual void submit(Page page, const std::vector<protocol::OutputReport> &reports) = 0;
+    // A page's Set, whole: the page's rule (see setStopsSweep), whether the sweep may start
+    // after it (sweepStartEnabled), then its reports in order to the held generator.
+    virtual void submit(const control::PageResult &result) = 0;
+    // Whether the sweep may start now: not after a Manual Set in front-panel control,
+    // whichever front end sent it.
+    virtual bool sweepStartAllowed() const = 0;
 
     // Starts the sweep with inputs that passed the page's checks, or restarts a running
     // one at its start; false when the front end cannot start one now.
@@ -64,17 +68,17 @@ public:
     // submitted so far has been written or given up.
     virtual void whenOperationsComplete(WritesDone done) { whenWritten(std::move(done)); }
 
-    // Saves the page inputs as the setup `name` (isStateName holds); the error when nothing
-    // was saved. An instrument without storage refuses.
-    virtual std::optional<Error> storeState(const std::string &name, const PageSettings &pages) {
+    // Saves the setup as `name` (isStateName holds); refused with the error when nothing was
+    // saved. An instrument without storage refuses.
+    virtual dds::Outcome<Error> storeState(const std::string &name, const setup::Setup &setup) {
         (void)name;
-        (void)pages;
-        return Error{error::MassStorageError, "no storage for setups"};
+        (void)setup;
+        return dds::Refused{Error{error::MassStorageError, "no storage for setups"}};
     }
     // The setup `name` (isStateName holds), read and checked whole; sends nothing.
-    virtual RecallResult recallState(const std::string &name) {
+    virtual dds::Result<setup::Setup, Error> recallState(const std::string &name) {
         (void)name;
-        return {std::nullopt, {error::MassStorageError, "no storage for setups"}};
+        return dds::Refused{Error{error::MassStorageError, "no storage for setups"}};
     }
 };
 

@@ -1,107 +1,102 @@
 // SPDX-License-Identifier: MIT
-#include "control/correction_page.h"
-#include "control/manual_page.h"
-#include "control/pll_page.h"
-#include "control/presets_page.h"
 #include "scpi/dispatcher.h"
 #include "scpi/page_words.h"
+#include "scpi/register_setup.h"
 #include "scpi/saved_state.h"
+#include "setup/setup_pages.h"
 
+#include <array>
 #include <string>
 
 namespace dds::scpi {
 
-std::optional<std::string> Dispatcher::stateName(Command command, Arguments &args,
-                                                 ClientStatus &client) {
-    if (command == Command::Sav || command == Command::Rcl) {
-        const auto number = args.integer(0);
-        if (!number)
-            return std::nullopt;
-        if (*number < 0 || *number > MaxStateNumber) {
-            client.raise({error::DataOutOfRange, std::to_string(*number) + " not in 0 to 9"});
-            return std::nullopt;
-        }
-        return stateNumberName(static_cast<int>(*number));
+void Dispatcher::recall(const setup::Setup &setup, ClientStatus &client) {
+    // Every page's Set is worked out before the first goes out, so a page that refuses
+    // leaves the generator and the server's inputs as they were.
+    const auto pages = setup::setupPages(setup);
+    if (!pages) {
+        raiseRefusal(pages.error().refused, pages.error().error, client);
+        return;
     }
-    const Parameter &parameter = args.at(0);
+    for (const control::PageResult &page : *pages)
+        submit(page);
+    // The sweep's settings are only held: a recall starts no sweep.
+    takeSetup(pages_, setup);
+}
+
+namespace {
+
+// *SAV and *RCL name a setup by its number, 0 to 9.
+std::optional<std::string> numberedName(Call &call) {
+    if (!call.args.expect(1))
+        return std::nullopt;
+    const auto number = call.args.integer(0);
+    if (!number)
+        return std::nullopt;
+    if (*number < 0 || *number > MaxStateNumber) {
+        call.client.raise({error::DataOutOfRange, std::to_string(*number) + " not in 0 to 9"});
+        return std::nullopt;
+    }
+    return stateNumberName(static_cast<int>(*number));
+}
+
+// MMEMory names it by a string.
+std::optional<std::string> givenName(Call &call) {
+    if (!call.args.expect(1))
+        return std::nullopt;
+    const Parameter &parameter = call.args.at(0);
     if (parameter.kind != Parameter::Kind::String) {
-        client.raise({error::DataTypeError, parameterText(parameter) + " is not a string"});
+        call.client.raise({error::DataTypeError, parameterText(parameter) + " is not a string"});
         return std::nullopt;
     }
     // The name becomes a file name: nothing that could reach out of the setups' folder.
     if (!isStateName(parameter.text)) {
-        client.raise({error::InvalidStringData,
-                      parameterText(parameter) + ": " + std::string(StateNameRule)});
+        call.client.raise({error::InvalidStringData,
+                           parameterText(parameter) + ": " + std::string(StateNameRule)});
         return std::nullopt;
     }
     return parameter.text;
 }
 
-void Dispatcher::storeState(const std::string &name, ClientStatus &client) {
-    if (const std::optional<Error> failed = instrument_.storeState(name, pages_))
-        client.raise(*failed);
+using Name = std::optional<std::string> (*)(Call &call);
+
+// The server's inputs as a setup, with the Manual page as the generator last reported it
+// where no client gave it.
+template <Name name> void store(Call &call) {
+    const auto named = name(call);
+    if (!named)
+        return;
+    Instrument &instrument = call.server.instrument();
+    const std::optional<protocol::StatusReading> status = instrument.lastStatus();
+    const auto stored =
+        instrument.storeState(*named, setupOf(call.server.pages(), status ? &*status : nullptr));
+    if (!stored)
+        call.client.raise(stored.error());
 }
 
-void Dispatcher::recallState(const std::string &name, ClientStatus &client) {
-    if (!requireGenerator(client))
+template <Name name> void recall(Call &call) {
+    const auto named = name(call);
+    if (!named || !call.server.requireGenerator(call.client))
         return;
-    RecallResult recalled = instrument_.recallState(name);
-    if (!recalled.state) {
-        client.raise(recalled.error);
+    const auto recalled = call.server.instrument().recallState(*named);
+    if (!recalled) {
+        call.client.raise(recalled.error());
         return;
     }
-    const RecalledState &state = *recalled.state;
+    call.server.recall(*recalled, call.client);
+}
 
-    // Every page's Set is worked out before the first goes out, so a page that refuses
-    // leaves the generator and the server's inputs as they were.
-    std::optional<control::PageResult> pll;
-    if (state.pll)
-        pll = control::pllSet(*state.pll);
-    std::optional<control::CorrectionResult> correction;
-    if (state.correction) {
-        correction = control::correctionSet(*state.correction);
-        if (raiseRefusal(correction->refused, correction->error, client))
-            return;
-    }
-    std::optional<control::PresetsResult> presets;
-    if (state.presets) {
-        presets = control::presetsSet(*state.presets);
-        if (raiseRefusal(presets->refused, presets->error, client))
-            return;
-    }
-    std::optional<control::ManualChange> manualChange;
-    std::optional<control::ManualChangeResult> manual;
-    if (state.manual) {
-        const control::ManualInputs &inputs = *state.manual;
-        manualChange = control::ManualChange{inputs.frequency, inputs.unitItem, inputs.power,
-                                             inputs.clockSourceItem, inputs.controlItem};
-        manual = control::manualSet(*manualChange, nullptr);
-        if (raiseRefusal(manual->refused, manual->error, client))
-            return;
-    }
+constexpr std::array Rows{
+    CommandRow{"*SAV", store<numberedName>, nullptr},
+    CommandRow{"*RCL", recall<numberedName>, nullptr},
+    CommandRow{"MMEMory:STORe:STATe", store<givenName>, nullptr},
+    CommandRow{"MMEMory:LOAD:STATe", recall<givenName>, nullptr},
+};
 
-    if (pll) {
-        pages_.pll = *state.pll;
-        submit(Page::Pll, pll->reports);
-    }
-    if (correction) {
-        pages_.correction = *state.correction;
-        submit(Page::Correction, correction->reports);
-    }
-    if (presets) {
-        pages_.presets = *state.presets;
-        submit(Page::Presets, presets->reports);
-    }
-    if (manual) {
-        pages_.manual = *manualChange;
-        pages_.sweepStartEnabled = manual->sweepStartEnabled.value_or(true);
-        submit(Page::Manual, manual->reports);
-    }
-    // The sweep's settings are only held: a recall starts no sweep.
-    if (state.sweep) {
-        pages_.sweep = state.sweep->fields;
-        pages_.sweepKind = state.sweep->kind;
-    }
+} // namespace
+
+std::span<const CommandRow> stateCommands() {
+    return Rows;
 }
 
 } // namespace dds::scpi

@@ -59,7 +59,7 @@ inline constexpr std::string_view Control[] = {"software", "panel"};
 inline constexpr std::string_view CorrectionState[] = {"off", "on"};
 inline constexpr std::string_view Pump[] = {"75", "100", "125", "150"}; // µA
 inline constexpr std::string_view SampleClock[] = {"400", "320"};       // MHz
-// In the order of SweepPlanSetup::what's alternatives.
+// In the order of PlanTexts::what's alternatives.
 inline constexpr std::string_view Kind[] = {"step", "points", "level", "list"};
 inline constexpr std::string_view Spacing[] = {"linear", "log"};
 inline constexpr std::string_view Shape[] = {"sawtooth", "triangle"};

@@ -35,14 +35,14 @@ TEST(AllowedClients, ReadsPrefixListsAndRefusesAnythingElse) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.list);
-        QString problem;
-        const auto allowed = AllowedClients::parse(c.list, &problem);
+        const auto allowed = AllowedClients::parse(c.list);
         if (!c.text) {
-            EXPECT_FALSE(allowed);
-            EXPECT_TRUE(problem.contains("is not an address prefix")) << qPrintable(problem);
+            ASSERT_FALSE(allowed);
+            EXPECT_TRUE(allowed.error().contains("is not an address prefix"))
+                << qPrintable(allowed.error());
             continue;
         }
-        ASSERT_TRUE(allowed) << qPrintable(problem);
+        ASSERT_TRUE(allowed) << qPrintable(allowed.error());
         EXPECT_EQ(allowed->text(), c.text);
     }
 }
@@ -69,7 +69,7 @@ TEST(AllowedClients, LetsInThePeersOfItsPrefixes) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.list) + " " + c.peer);
-        const auto allowed = AllowedClients::parse(c.list, nullptr);
+        const auto allowed = AllowedClients::parse(c.list);
         ASSERT_TRUE(allowed);
         EXPECT_EQ(allowed->allows(QHostAddress(QString(c.peer))), c.allowed);
     }

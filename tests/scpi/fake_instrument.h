@@ -36,6 +36,7 @@ public:
     bool running = false;
     bool runningHasEnd = false; // the sweep running is a plan with a number of runs
     bool refuseSweep = false;
+    bool startAllowed = true; // as a generator's, kept from the last Manual Set
     bool writesAtOnce = true;
     std::optional<dds::scpi::Error> notWritten;
     std::vector<WritesDone> waiting;
@@ -57,12 +58,14 @@ public:
         for (auto &notice : notices)
             notice();
     }
-    void submit(dds::scpi::Page page,
-                const std::vector<dds::protocol::OutputReport> &reports) override {
-        submissions.push_back({page, reports});
-        if (dds::scpi::setStopsSweep(page))
+    void submit(const dds::control::PageResult &result) override {
+        submissions.push_back({result.page, result.reports});
+        if (result.sweepStartEnabled)
+            startAllowed = *result.sweepStartEnabled;
+        if (dds::scpi::setStopsSweep(result.page))
             endSweep();
     }
+    bool sweepStartAllowed() const override { return startAllowed; }
     bool startSweep(const dds::control::SweepInputs &inputs) override {
         if (refuseSweep)
             return false;
@@ -126,18 +129,18 @@ public:
 
     // Setups by name: what storeState was given, and what recallState gives (a name not
     // here is a missing file).
-    std::map<std::string, dds::scpi::PageSettings> stored;
-    std::map<std::string, dds::scpi::RecallResult> recallable;
+    std::map<std::string, dds::setup::Setup> stored;
+    std::map<std::string, dds::setup::Setup> recallable;
 
-    std::optional<dds::scpi::Error> storeState(const std::string &name,
-                                               const dds::scpi::PageSettings &pages) override {
-        stored[name] = pages;
-        return std::nullopt;
+    dds::Outcome<dds::scpi::Error> storeState(const std::string &name,
+                                              const dds::setup::Setup &setup) override {
+        stored[name] = setup;
+        return dds::Done{};
     }
-    dds::scpi::RecallResult recallState(const std::string &name) override {
+    dds::Result<dds::setup::Setup, dds::scpi::Error> recallState(const std::string &name) override {
         if (const auto found = recallable.find(name); found != recallable.end())
             return found->second;
-        return {std::nullopt, {dds::scpi::error::FileNameNotFound, name + ".json"}};
+        return dds::Refused{dds::scpi::Error{dds::scpi::error::FileNameNotFound, name + ".json"}};
     }
 
     // Every report submitted, in order.

@@ -103,24 +103,31 @@ TEST(StateCommands, StoreHandsOverThePageInputsAsTheServerHoldsThem) {
     SessionHarness h;
     h.send("PRES2 12.5MHZ,5;:PLL:PUMP 75;:FREQ:STAR 2MHZ;:SWE:POIN 5;:FREQ 20MHZ;*SAV 3");
     ASSERT_EQ(h.errors(), std::vector<int>{});
-    const dds::scpi::PageSettings &saved = h.instrument.stored.at("state3");
-    EXPECT_EQ(saved.presets.presets[1].frequency, "12.5");
-    EXPECT_EQ(saved.presets.presets[1].power, "5");
-    EXPECT_EQ(saved.pll.pumpItem, 0);
-    EXPECT_EQ(saved.sweep.start, "2");
-    EXPECT_EQ(saved.sweepKind.points, 5);
-    EXPECT_EQ(saved.manual.frequency, "20");
-    EXPECT_FALSE(saved.manual.power); // still the generator's, for the instrument to fill in
+    const dds::setup::Setup &saved = h.instrument.stored.at("state3");
+    ASSERT_TRUE(saved.presets && saved.pll && saved.sweep && saved.sweep->plan && saved.manual);
+    EXPECT_EQ(saved.presets->presets[1].frequency, "12.5");
+    EXPECT_EQ(saved.presets->presets[1].power, "5");
+    EXPECT_EQ(saved.pll->pumpItem, 0);
+    EXPECT_EQ(saved.sweep->fields.start, "2");
+    EXPECT_EQ(std::get<dds::control::PointsSweep>(saved.sweep->plan->what).points, 5);
+    EXPECT_EQ(saved.manual->frequency, "20");
+    // The power no client gave is the generator's, in a text that sends it again.
+    dds::control::ManualChange given;
+    given.frequency = "20";
+    EXPECT_EQ(control_cases::hex(dds::control::manualSet(*saved.manual).reports),
+              control_cases::hex(dds::control::manualSet(given, &*h.instrument.status).reports));
 }
 
 // A setup that differs from the server's initial inputs on every page.
-dds::scpi::RecalledState fullState() {
-    dds::scpi::RecalledState state;
+dds::setup::Setup fullState() {
+    dds::setup::Setup state;
     state.manual = dds::control::ManualInputs{"12500", control_cases::UnitKHz, "-3",
                                               control_cases::External, control_cases::Software};
-    dds::scpi::SavedSweep sweep;
+    dds::setup::SweepSetup sweep;
     sweep.fields.start = "2";
-    sweep.kind.points = 7;
+    dds::control::PointsSweep points;
+    points.points = 7;
+    sweep.plan = dds::control::SweepDefinition{points};
     state.sweep = sweep;
     dds::control::PresetsInputs presets;
     presets.presets[1] = {"12.5", "5"};
@@ -135,8 +142,8 @@ dds::scpi::RecalledState fullState() {
 
 TEST(StateCommands, RecallSendsPllCorrectionPresetsManualInThatOrderAndStartsNoSweep) {
     SessionHarness h;
-    const dds::scpi::RecalledState state = fullState();
-    h.instrument.recallable["state4"] = {state, {}};
+    const dds::setup::Setup state = fullState();
+    h.instrument.recallable["state4"] = state;
     h.instrument.running = true;
     EXPECT_EQ(h.send("*RCL 4;:SYST:ERR?"), "0,\"No error\"");
 
@@ -170,7 +177,7 @@ TEST(StateCommands, RecallSendsPllCorrectionPresetsManualInThatOrderAndStartsNoS
 }
 
 TEST(StateCommands, ARecallThatCannotBeDoneSendsAndChangesNothing) {
-    dds::scpi::RecalledState refused = fullState();
+    dds::setup::Setup refused = fullState();
     refused.correction->values[11] = "20000"; // out of range, after a good PLL page
     struct Case {
         const char *message;
@@ -184,8 +191,8 @@ TEST(StateCommands, ARecallThatCannotBeDoneSendsAndChangesNothing) {
     };
     for (const Case &c : cases) {
         SessionHarness h;
-        h.instrument.recallable["state1"] = {refused, {}};
-        h.instrument.recallable["state3"] = {fullState(), {}};
+        h.instrument.recallable["state1"] = refused;
+        h.instrument.recallable["state3"] = fullState();
         if (!c.held)
             h.instrument.held.reset();
         h.send(c.message);

@@ -229,9 +229,8 @@ TEST_F(ServerTest, AllowedClientsOnly) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.allow);
-        QString problem;
-        const auto allowed = dds::scpi::AllowedClients::parse(c.allow, &problem);
-        ASSERT_TRUE(allowed) << qPrintable(problem);
+        const auto allowed = dds::scpi::AllowedClients::parse(c.allow);
+        ASSERT_TRUE(allowed) << qPrintable(allowed ? QString() : allowed.error());
         server = std::make_unique<ScpiServer>(instrument, "1.0.0", limits);
         server->setAllowedClients(*allowed);
         std::vector<QHostAddress> refused;

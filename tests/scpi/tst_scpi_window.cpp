@@ -163,7 +163,7 @@ void ScpiWindowTest::frontPanelControlInTheWindowRefusesStart() {
     s.form().Button_man_set->click();
     QVERIFY(!s.form().Button_sweep_start->isEnabled());
     QCOMPARE(s.client->ask("INIT;:SYST:ERR?"),
-             QString("-221,\"Settings conflict;the sweep cannot start now\""));
+             QString("-221,\"Settings conflict;front-panel control\""));
     QVERIFY(!s.form().Timer_sweep->isActive());
 }
 

@@ -51,18 +51,15 @@ QHostAddress plainAddress(const QHostAddress &peer) {
     return mapped ? QHostAddress(v4) : peer;
 }
 
-std::optional<AllowedClients> AllowedClients::parse(const QString &list, QString *error) {
+dds::Result<AllowedClients, QString> AllowedClients::parse(const QString &list) {
     AllowedClients allowed;
     for (const QString &item : list.split(',')) {
         const QString text = item.trimmed();
         const auto prefix = prefixOf(text);
-        if (!prefix) {
-            if (error)
-                *error = QStringLiteral("'%1' is not an address prefix (e.g. 192.168.10.0/24, "
-                                        "fd00::/8, 192.168.10.7)")
-                             .arg(text);
-            return std::nullopt;
-        }
+        if (!prefix)
+            return dds::Refused{QStringLiteral("'%1' is not an address prefix (e.g. "
+                                               "192.168.10.0/24, fd00::/8, 192.168.10.7)")
+                                    .arg(text)};
         allowed.prefixes_.append(*prefix);
     }
     return allowed;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "entry/result.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -17,9 +19,9 @@ class AllowedClients {
 public:
     // Every address.
     AllowedClients() = default;
-    // The prefixes of a comma-separated list; nothing, with *error naming the first bad one,
-    // when any is not a prefix.
-    static std::optional<AllowedClients> parse(const QString &list, QString *error);
+    // The prefixes of a comma-separated list; refused, naming the first bad one, when any
+    // is not a prefix.
+    static dds::Result<AllowedClients, QString> parse(const QString &list);
 
     bool everyone() const { return prefixes_.isEmpty(); }
     // An IPv4 client of a dual-stack server comes as ::ffff:a.b.c.d and is taken as a.b.c.d.

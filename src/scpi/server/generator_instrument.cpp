@@ -3,6 +3,7 @@
 
 #include "generator/generator.h"
 #include "protocol/report_names.h"
+#include "scpi/saved_state.h"
 #include "scpi/server/state_files.h"
 #include "setup/setup_file.h"
 #include "setup/setup_reader.h"
@@ -38,33 +39,29 @@ void GeneratorInstrument::whenStatusSettled(std::function<void()> done) {
     generator_.whenStatusSettled(this, std::move(done));
 }
 
-void GeneratorInstrument::submit(Page page, const std::vector<protocol::OutputReport> &reports) {
-    control::PageResult result;
-    result.page = page;
-    result.reports = reports;
+void GeneratorInstrument::submit(const control::PageResult &result) {
     generator_.apply(result);
 }
 
+bool GeneratorInstrument::sweepStartAllowed() const {
+    return generator_.sweepStartAllowed();
+}
+
 bool GeneratorInstrument::startSweep(const control::SweepInputs &inputs) {
-    if (!generator_.sweepStartAllowed())
-        return false;
-    const control::SweepStartResult result = generator_.sweep().start(inputs);
-    return result.interval && result.point;
+    const std::optional<control::SweepStartResult> result = generator_.startSweep(inputs);
+    return result && result->interval && result->point;
 }
 
 bool GeneratorInstrument::startPlan(const control::SweepPlan &plan) {
-    if (!generator_.sweepStartAllowed())
-        return false;
-    generator_.sweep().startPlan(plan);
-    return true;
+    return generator_.startSweep(plan);
 }
 
 void GeneratorInstrument::stopSweep() {
-    generator_.sweep().stop();
+    generator_.stopSweep();
 }
 
 bool GeneratorInstrument::sweepRunning() const {
-    return generator_.sweep().isActive();
+    return generator_.sweepRunning();
 }
 
 void GeneratorInstrument::whenWritten(WritesDone done) {
@@ -88,10 +85,11 @@ void GeneratorInstrument::whenWritten(WritesDone done) {
 namespace dds::scpi {
 
 void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
-    generator::SweepEngine &sweep = generator_.sweep();
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
-    const auto underWay = [engine = &sweep] { return engine->isActive() && engine->hasEnd(); };
+    const auto underWay = [core = &generator_] {
+        return core->sweepRunning() && core->sweepHasEnd();
+    };
     if (!underWay()) {
         whenWritten(std::move(done));
         return;
@@ -112,9 +110,9 @@ void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
         whenWritten(std::exchange(wait->done, nullptr));
     };
     wait->connections = {
-        connect(&sweep, &generator::SweepEngine::stopped, this, check),
-        connect(&sweep, &generator::SweepEngine::started, this, check),
-        connect(&sweep, &generator::SweepEngine::planStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepStopped, this, check),
+        connect(&generator_, &generator::Generator::sweepStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepPlanStarted, this, check),
     };
 }
 
@@ -131,44 +129,45 @@ std::string fileName(const std::string &name) {
 
 } // namespace
 
-std::optional<Error> GeneratorInstrument::storeState(const std::string &name,
-                                                     const PageSettings &pages) {
+dds::Outcome<Error> GeneratorInstrument::storeState(const std::string &name,
+                                                    const setup::Setup &setup) {
     // The dispatcher checked the name; checked again here, where it becomes a path.
     if (!isStateName(name))
-        return Error{error::InvalidStringData, std::string(StateNameRule)};
-    const std::optional<protocol::StatusReading> status = lastStatus();
-    const setup::Setup setup = setupOf(pages, status ? &*status : nullptr);
+        return dds::Refused{Error{error::InvalidStringData, std::string(StateNameRule)}};
     if (std::optional<std::string> refused = setup::checkSetup(setup))
-        return Error{error::ExecutionError, *refused};
+        return dds::Refused{Error{error::ExecutionError, *refused}};
     const QString folder = setupsFolder();
     if (!QDir().mkpath(folder))
-        return Error{error::MassStorageError, "cannot create the setups folder"};
+        return dds::Refused{Error{error::MassStorageError, "cannot create the setups folder"}};
     std::string why;
     if (!setup::saveSetup(setupFilePath(folder, name), setup, why))
-        return Error{error::MassStorageError, "cannot write " + fileName(name)};
-    return std::nullopt;
+        return dds::Refused{Error{error::MassStorageError, "cannot write " + fileName(name)}};
+    return dds::Done{};
 }
 
-RecallResult GeneratorInstrument::recallState(const std::string &name) {
+dds::Result<setup::Setup, Error> GeneratorInstrument::recallState(const std::string &name) {
+    const auto refuse = [](int code, std::string detail) {
+        return dds::Refused{Error{code, std::move(detail)}};
+    };
     if (!isStateName(name))
-        return {std::nullopt, {error::InvalidStringData, std::string(StateNameRule)}};
+        return refuse(error::InvalidStringData, std::string(StateNameRule));
     const QString path = setupFilePath(setupsFolder(), name);
     const QFileInfo info(path);
     if (!info.exists())
-        return {std::nullopt, {error::FileNameNotFound, fileName(name)}};
+        return refuse(error::FileNameNotFound, fileName(name));
     // A folder, a pipe or a device of that name is no setup, and a pipe would block.
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return {std::nullopt, {error::FileNameError, "cannot read " + fileName(name)}};
+        return refuse(error::FileNameError, "cannot read " + fileName(name));
     if (file.size() > static_cast<qint64>(setup::MaxSetupBytes))
-        return {std::nullopt, {error::IllegalParameterValue, std::string(setup::TooLargeError)}};
+        return refuse(error::IllegalParameterValue, std::string(setup::TooLargeError));
     const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxSetupBytes) + 1);
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, {error::FileNameError, "cannot read " + fileName(name)}};
+        return refuse(error::FileNameError, "cannot read " + fileName(name));
     setup::SetupResult read = setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
     if (!read.setup)
-        return {std::nullopt, {error::IllegalParameterValue, read.error}};
-    return {recalledStateOf(*read.setup), {}};
+        return refuse(error::IllegalParameterValue, read.error);
+    return std::move(*read.setup);
 }
 
 } // namespace dds::scpi

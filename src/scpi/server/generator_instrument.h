@@ -24,7 +24,8 @@ public:
     std::optional<protocol::StatusReading> lastStatus() const override;
     bool statusPending() const override;
     void whenStatusSettled(std::function<void()> done) override;
-    void submit(Page page, const std::vector<protocol::OutputReport> &reports) override;
+    void submit(const control::PageResult &result) override;
+    bool sweepStartAllowed() const override;
     bool startSweep(const control::SweepInputs &inputs) override;
     bool startPlan(const control::SweepPlan &plan) override;
     void stopSweep() override;
@@ -33,8 +34,8 @@ public:
     void whenWritten(WritesDone done) override;
     void whenOperationsComplete(WritesDone done) override;
     // Setups are files of the setup format in setupsFolder() (state_files.h).
-    std::optional<Error> storeState(const std::string &name, const PageSettings &pages) override;
-    RecallResult recallState(const std::string &name) override;
+    dds::Outcome<Error> storeState(const std::string &name, const setup::Setup &setup) override;
+    dds::Result<setup::Setup, Error> recallState(const std::string &name) override;
 
 private:
     generator::Generator &generator_;

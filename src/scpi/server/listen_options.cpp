@@ -15,22 +15,19 @@ QString allowOptionHelp() {
                           "said on stderr. Default: every address.");
 }
 
-std::optional<QHostAddress> listenAddress(const QString &typed, QString *error) {
+dds::Result<QHostAddress, QString> listenAddress(const QString &typed) {
     QHostAddress address;
     if (address.setAddress(typed))
         return address;
-    if (error)
-        *error = QStringLiteral("listen address '%1' is not an IP address (e.g. 127.0.0.1, "
-                                "0.0.0.0, ::1)")
-                     .arg(typed);
-    return std::nullopt;
+    return dds::Refused{QStringLiteral("listen address '%1' is not an IP address (e.g. "
+                                       "127.0.0.1, 0.0.0.0, ::1)")
+                            .arg(typed)};
 }
 
-std::optional<AllowedClients> allowedClients(const QString &typed, QString *error) {
-    QString problem;
-    auto allowed = AllowedClients::parse(typed, &problem);
-    if (!allowed && error)
-        *error = QStringLiteral("--allow: ") + problem;
+dds::Result<AllowedClients, QString> allowedClients(const QString &typed) {
+    auto allowed = AllowedClients::parse(typed);
+    if (!allowed)
+        return dds::Refused{QStringLiteral("--allow: ") + allowed.error()};
     return allowed;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "entry/result.h"
 #include "scpi/server/allowed_clients.h"
 
 #include <QHostAddress>
@@ -17,10 +18,10 @@ namespace dds::scpi {
 QString listenOptionHelp();
 QString allowOptionHelp();
 
-// --listen ADDR: nothing, with *error saying why, when it is not an IP address.
-std::optional<QHostAddress> listenAddress(const QString &typed, QString *error);
-// --allow PREFIX[,PREFIX...]: nothing, with *error saying why, when a prefix is bad.
-std::optional<AllowedClients> allowedClients(const QString &typed, QString *error);
+// --listen ADDR: refused, saying why, when it is not an IP address.
+dds::Result<QHostAddress, QString> listenAddress(const QString &typed);
+// --allow PREFIX[,PREFIX...]: refused, saying why, when a prefix is bad.
+dds::Result<AllowedClients, QString> allowedClients(const QString &typed);
 
 // What to say on stderr once listening, beyond where: who may connect when that is more
 // than this computer, or which addresses only; nothing for a loopback server open to all.
