@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/window_views.h"
 #include "control/page_result.h"
 #include "control/sweep_page.h"
-#include "device/hid_controller.h"
+#include "device/hid_device.h"
 #include "generator/generator.h"
 #include "protocol/report.h"
 #include "setup/setup.h"
@@ -45,16 +46,16 @@ public:
 
     dds::generator::Generator &generator() { return *generator_; }
 
-    // Components that are not shown: the generator's.
-    dds::device::HidController *HIDCtl = nullptr;
-    QTimer *Timer_device_read = nullptr;
-    // The sweep's timer is the generator's sweep engine.
-    dds::generator::SweepEngine *Timer_sweep = nullptr;
+    // Components that are not shown: views on the generator's HID controller, status poll
+    // and sweep (window_views.h).
+    HidControllerView HIDCtl() { return HidControllerView(*generator_); }
+    StatusTimerView Timer_device_read() { return StatusTimerView(*generator_); }
+    SweepTimerView Timer_sweep() const { return SweepTimerView(*generator_); }
 
-    // The generator currently checked out, or none (the generator's slot).
-    dds::device::HidDevice *const &HidDevice;
-    // The sweep's current point in MHz.
-    double SweepFrequency = 0;
+    // The generator currently checked out, or none.
+    dds::device::HidDevice *HidDevice() const { return generator_->heldDevice(); }
+    // The sweep's current point in MHz: the last one sent, 0 before the first start.
+    double SweepFrequency() const { return generator_->sweepFrequency(); }
 
     // Start-up and shutdown.
     void FormCreate();

@@ -20,8 +20,6 @@ control::ManualInputs TForm1::manualInputs() const {
 void TForm1::Button_man_setClick() {
     const auto result = control::manualSet(manualInputs());
     writeBack(Edit_man_freq, result.frequency);
-    if (result.sweepStartEnabled)
-        generator_->setSweepStartAllowed(*result.sweepStartEnabled);
     writeBack(Edit_man_power, result.power);
     submitPage(result);
 }

@@ -104,7 +104,7 @@ void TForm1::openSetupFile(const QString &path) {
         setItem(RadioGroup_control, manual->controlItem);
     }
     // A running sweep keeps showing what it runs from.
-    if (loaded->sweep && !Timer_sweep->isActive()) {
+    if (loaded->sweep && !generator_->sweepRunning()) {
         const control::SweepInputs &fields = loaded->sweep->fields;
         setText(Edit_sweep_time, fields.time);
         setText(Edit_sweep_power, fields.power);

@@ -28,9 +28,9 @@ Outcome Dispatcher::run(const ProgramUnit &unit, const CommandMatch &match, Clie
     return outcome;
 }
 
-void Dispatcher::submit(Page page, const std::vector<protocol::OutputReport> &reports) {
+void Dispatcher::submit(const control::PageResult &result) {
     ++submissions_;
-    instrument_.submit(page, reports);
+    instrument_.submit(result);
 }
 
 bool Dispatcher::requireGenerator(ClientStatus &client) {

@@ -84,7 +84,7 @@ private:
                                               Arguments &args, ClientStatus &client);
     std::optional<std::string> pageQuery(const CommandMatch &match, ClientStatus &client);
 
-    void submit(Page page, const std::vector<protocol::OutputReport> &reports);
+    void submit(const control::PageResult &result);
     // -241 when no generator is held.
     bool requireGenerator(ClientStatus &client);
     // The last status report; -241 or -230 when there is none, or nothing and no error when

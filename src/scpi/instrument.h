@@ -40,8 +40,12 @@ public:
     // Calls done once the first status report is here or no longer expected.
     virtual void whenStatusSettled(std::function<void()> done) { done(); }
 
-    // A page's Set: its reports, in order, to the held generator (see setStopsSweep).
-    virtual void submit(Page page, const std::vector<protocol::OutputReport> &reports) = 0;
+    // A page's Set, whole: the page's rule (see setStopsSweep), whether the sweep may start
+    // after it (sweepStartEnabled), then its reports in order to the held generator.
+    virtual void submit(const control::PageResult &result) = 0;
+    // Whether the sweep may start now: not after a Manual Set in front-panel control,
+    // whichever front end sent it.
+    virtual bool sweepStartAllowed() const = 0;
 
     // Starts the sweep with inputs that passed the page's checks, or restarts a running
     // one at its start; false when the front end cannot start one now.

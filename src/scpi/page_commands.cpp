@@ -115,8 +115,7 @@ void Dispatcher::manual(const control::ManualChange &change, ClientStatus &clien
         return;
 
     pages_.manual = change;
-    pages_.sweepStartEnabled = result.sweepStartEnabled.value_or(true);
-    submit(Page::Manual, result.reports);
+    submit(result);
 }
 
 void Dispatcher::presets(const control::PresetsInputs &inputs, ClientStatus &client) {
@@ -126,7 +125,7 @@ void Dispatcher::presets(const control::PresetsInputs &inputs, ClientStatus &cli
     if (raiseRefusal(result.refused, result.error, client))
         return;
     pages_.presets = inputs;
-    submit(Page::Presets, result.reports);
+    submit(result);
 }
 
 void Dispatcher::correction(const control::CorrectionInputs &inputs, ClientStatus &client) {
@@ -136,7 +135,7 @@ void Dispatcher::correction(const control::CorrectionInputs &inputs, ClientStatu
     if (raiseRefusal(result.refused, result.error, client))
         return;
     pages_.correction = inputs;
-    submit(Page::Correction, result.reports);
+    submit(result);
 }
 
 void Dispatcher::pll(const control::PllInputs &inputs, ClientStatus &client) {
@@ -144,7 +143,7 @@ void Dispatcher::pll(const control::PllInputs &inputs, ClientStatus &client) {
         return;
     const control::PageResult result = control::pllSet(inputs);
     pages_.pll = inputs;
-    submit(Page::Pll, result.reports);
+    submit(result);
 }
 
 bool Dispatcher::sweepSetting(control::SweepInputs inputs, ClientStatus &client) {

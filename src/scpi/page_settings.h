@@ -49,9 +49,6 @@ struct PageSettings {
     control::PresetsInputs presets;
     control::CorrectionInputs correction;
     control::PllInputs pll;
-    // The sweep's Start is refused after a Manual Set in front-panel control, as the
-    // window's Start button is disabled then.
-    bool sweepStartEnabled = true;
 };
 
 } // namespace dds::scpi

@@ -82,20 +82,19 @@ void Dispatcher::recallState(const std::string &name, ClientStatus &client) {
 
     if (pll) {
         pages_.pll = *state.pll;
-        submit(Page::Pll, pll->reports);
+        submit(*pll);
     }
     if (correction) {
         pages_.correction = *state.correction;
-        submit(Page::Correction, correction->reports);
+        submit(*correction);
     }
     if (presets) {
         pages_.presets = *state.presets;
-        submit(Page::Presets, presets->reports);
+        submit(*presets);
     }
     if (manual) {
         pages_.manual = *manualChange;
-        pages_.sweepStartEnabled = manual->sweepStartEnabled.value_or(true);
-        submit(Page::Manual, manual->reports);
+        submit(*manual);
     }
     // The sweep's settings are only held: a recall starts no sweep.
     if (state.sweep) {

@@ -314,7 +314,7 @@ std::optional<control::SweepDefinition> Dispatcher::sweepDefinition(ClientStatus
 void Dispatcher::startSweep(ClientStatus &client) {
     if (!requireGenerator(client))
         return;
-    if (!pages_.sweepStartEnabled) {
+    if (!instrument_.sweepStartAllowed()) {
         client.raise({error::SettingsConflict, "front-panel control"});
         return;
     }

@@ -90,7 +90,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!warnings().isEmpty(), EventTimeoutMs);
         QCOMPARE(form_->Label_device_conn_check->text(), QString("Disconnected"));
         QCOMPARE(form_->Label_device_power_check->text(), QString(""));
-        QCOMPARE(form_->HidDevice, nullptr);
+        QCOMPARE(form_->HidDevice(), nullptr);
 
         const QString advice = warnings().first()->informativeText();
         qInfo().noquote() << "advice:" << advice;
@@ -108,7 +108,7 @@ private slots:
         QVERIFY2(uhidGenerator->plug(&error), error.c_str());
         QTest::qWait(2000);
         QCOMPARE(form_->Label_device_conn_check->text(), QString("Disconnected"));
-        QCOMPARE(form_->HidDevice, nullptr);
+        QCOMPARE(form_->HidDevice(), nullptr);
         QVERIFY(uhidGenerator->rawOutputs().empty());
         QCOMPARE(uhidGenerator->opens(), 0);
         QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));

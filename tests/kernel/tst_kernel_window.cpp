@@ -8,6 +8,7 @@
 #include "virtual_generator.h"
 
 #include "app/tform1.h"
+#include "device/hid_controller.h"
 #include "device/hidapi/hidapi_backend.h"
 #include "protocol/report.h"
 #include "support/control_cases.h"
@@ -117,8 +118,8 @@ private slots:
     }
 
     void connectsToTheGeneratorAmongOthers() {
-        QVERIFY(form_->HidDevice);
-        QCOMPARE(form_->HidDevice->path(), generator_->hidrawPath());
+        QVERIFY(form_->HidDevice());
+        QCOMPARE(form_->HidDevice()->path(), generator_->hidrawPath());
         QVERIFY(form_->Label_device_conn_check->toolTip().contains(
             QString::fromStdString(GeneratorSerial)));
         QCOMPARE(QString::fromStdString(backend_->hotplugSource()), QString("kernel"));
@@ -302,7 +303,7 @@ private slots:
         QVERIFY2(late <= 1, qPrintable(QString::number(late)));
         QVERIFY(std::none_of(points.begin(), points.end(),
                              [&](const UhidOutput &p) { return p.at > stopped + 200ms; }));
-        QVERIFY(!form_->Timer_sweep->isActive());
+        QVERIFY(!form_->Timer_sweep().isActive());
     }
 
     // The generator is unplugged while a sweep runs: the reader ends, the window shows
@@ -322,7 +323,7 @@ private slots:
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unplugged)
                       .count()));
-        QCOMPARE(form_->HidDevice, nullptr);
+        QCOMPARE(form_->HidDevice(), nullptr);
         QCOMPARE(form_->Label_device_power_check->text(), QString(""));
         QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
         QTest::qWait(300);
@@ -347,7 +348,7 @@ private slots:
         qInfo("connected again %lld ms after the generator was created",
               static_cast<long long>(took.count()));
         QVERIFY(took < ReconnectLimit);
-        QCOMPARE(form_->HidDevice->path(), generator_->hidrawPath());
+        QCOMPARE(form_->HidDevice()->path(), generator_->hidrawPath());
 
         // And it is polled and answers as before.
         const auto polled = [&] {

@@ -338,7 +338,7 @@ void UsbChecks::openWindow() {
         std::make_unique<device::HidapiBackend>(), std::move(log)));
     form_->show();
     QTRY_COMPARE_WITH_TIMEOUT(connectionLine(), QString("Connected"), ConnectTimeoutMs);
-    QCOMPARE(form_->HidDevice->path(), node_);
+    QCOMPARE(form_->HidDevice()->path(), node_);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->Label_info_freq->text().isEmpty(), StatusTimeoutMs);
 }
 
@@ -455,7 +455,7 @@ void UsbChecks::checkSweep(SweepSkips skips) {
         QVERIFY(skipped * 10 <= points.size());
     QVERIFY(std::none_of(points.begin(), points.end(),
                          [&](const GadgetReport &p) { return p.at > stopped + 200ms; }));
-    QVERIFY(!form_->Timer_sweep->isActive());
+    QVERIFY(!form_->Timer_sweep().isActive());
 }
 
 // The generator is unplugged while the window sweeps and polls: "Disconnected", no error
@@ -478,7 +478,7 @@ void UsbChecks::checkUnplugDuringSweep() {
                              hop_ == Hop::UsbIp ? UsbIpDisconnectTimeoutMs : ConnectTimeoutMs);
     qInfo("%s: \"Disconnected\" %lld ms after the unplug", hopName(),
           msOf(*disconnected - unplugged));
-    QCOMPARE(form_->HidDevice, nullptr);
+    QCOMPARE(form_->HidDevice(), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
     gap.stop();
     qInfo("longest event-loop gap over the unplug: %lld ms", gap.longestMs());
@@ -516,7 +516,7 @@ void UsbChecks::checkReplug() {
     qInfo("%s: the window polls the generator again %lld ms after it was %s", hopName(), msOf(took),
           hop_ == Hop::UsbIp ? "attached" : "plugged in");
     QVERIFY(took < ReconnectLimit);
-    QCOMPARE(form_->HidDevice->path(), node_);
+    QCOMPARE(form_->HidDevice()->path(), node_);
     gadget_->model().setPowerSupply(false);
     QTRY_COMPARE_WITH_TIMEOUT(form_->Label_device_power_check->text(),
                               QString("Attach power source"), StatusTimeoutMs);

@@ -36,6 +36,7 @@ public:
     bool running = false;
     bool runningHasEnd = false; // the sweep running is a plan with a number of runs
     bool refuseSweep = false;
+    bool startAllowed = true; // as a generator's, kept from the last Manual Set
     bool writesAtOnce = true;
     std::optional<dds::scpi::Error> notWritten;
     std::vector<WritesDone> waiting;
@@ -57,12 +58,14 @@ public:
         for (auto &notice : notices)
             notice();
     }
-    void submit(dds::scpi::Page page,
-                const std::vector<dds::protocol::OutputReport> &reports) override {
-        submissions.push_back({page, reports});
-        if (dds::scpi::setStopsSweep(page))
+    void submit(const dds::control::PageResult &result) override {
+        submissions.push_back({result.page, result.reports});
+        if (result.sweepStartEnabled)
+            startAllowed = *result.sweepStartEnabled;
+        if (dds::scpi::setStopsSweep(result.page))
             endSweep();
     }
+    bool sweepStartAllowed() const override { return startAllowed; }
     bool startSweep(const dds::control::SweepInputs &inputs) override {
         if (refuseSweep)
             return false;

@@ -467,10 +467,12 @@ TEST(SweepOperations, AStopEndsTheWait) {
         SessionHarness h;
         h.send("SWE:COUN 5;:INIT;*OPC?");
         ASSERT_TRUE(h.session.busy());
+        dds::control::PageResult manual;
+        manual.page = dds::scpi::Page::Manual;
         if (byTheWindow)
             h.instrument.stopSweep();
         else
-            h.instrument.submit(dds::scpi::Page::Manual, {});
+            h.instrument.submit(manual);
         EXPECT_EQ(h.output, std::vector<std::string>{"1\n"});
     }
 }

@@ -127,7 +127,7 @@ void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {
     QCOMPARE(s.client->ask("FREQ:STAR 2MHZ;STOP 5MHZ;:SWE:STEP 1MHZ;DWEL 100MS;POW 0;:INIT;"
                            "SWE:STAT?"),
              QString("1"));
-    QVERIFY(s.form().Timer_sweep->isActive());
+    QVERIFY(s.form().Timer_sweep().isActive());
     QCOMPARE(s.form().Edit_sweep_start->text(), QString("2"));
     QCOMPARE(s.form().Edit_sweep_time->text(), QString("100"));
     QVERIFY(noneEnabled(sweepFields(s.form())));
@@ -146,14 +146,14 @@ void ScpiWindowTest::aManualSetStopsTheWindowsSweep() {
     Served s;
     QVERIFY(s.start());
     s.form().Button_sweep_start->click();
-    QVERIFY(s.form().Timer_sweep->isActive());
+    QVERIFY(s.form().Timer_sweep().isActive());
     QCOMPARE(s.client->ask("FREQ 10MHZ;*OPC?"), QString("1"));
-    QVERIFY(!s.form().Timer_sweep->isActive());
+    QVERIFY(!s.form().Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(s.form())));
     // A PLL set leaves it running, as the PLL page's Set does.
     s.form().Button_sweep_start->click();
     QCOMPARE(s.client->ask("PLL:MULT 4;*OPC?"), QString("1"));
-    QVERIFY(s.form().Timer_sweep->isActive());
+    QVERIFY(s.form().Timer_sweep().isActive());
 }
 
 void ScpiWindowTest::frontPanelControlInTheWindowRefusesStart() {
@@ -163,8 +163,8 @@ void ScpiWindowTest::frontPanelControlInTheWindowRefusesStart() {
     s.form().Button_man_set->click();
     QVERIFY(!s.form().Button_sweep_start->isEnabled());
     QCOMPARE(s.client->ask("INIT;:SYST:ERR?"),
-             QString("-221,\"Settings conflict;the sweep cannot start now\""));
-    QVERIFY(!s.form().Timer_sweep->isActive());
+             QString("-221,\"Settings conflict;front-panel control\""));
+    QVERIFY(!s.form().Timer_sweep().isActive());
 }
 
 void ScpiWindowTest::noGeneratorNoSet() {

@@ -33,10 +33,11 @@ TForm1 &WindowFixture::createForm() {
     deviceChanges = 0;
     dataEvents = 0;
     // Counted after the window's own handlers, which were connected first; the first
-    // device change is still queued.
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceChange, form.get(),
+    // device change is still queued. The generator tells the end of every device change
+    // (connectionChanged) and every status report a data event read.
+    QObject::connect(&form->generator(), &generator::Generator::connectionChanged, form.get(),
                      [this] { ++deviceChanges; });
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceData, form.get(),
+    QObject::connect(&form->generator(), &generator::Generator::statusReceived, form.get(),
                      [this] { ++dataEvents; });
     return *form;
 }

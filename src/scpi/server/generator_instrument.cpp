@@ -38,33 +38,29 @@ void GeneratorInstrument::whenStatusSettled(std::function<void()> done) {
     generator_.whenStatusSettled(this, std::move(done));
 }
 
-void GeneratorInstrument::submit(Page page, const std::vector<protocol::OutputReport> &reports) {
-    control::PageResult result;
-    result.page = page;
-    result.reports = reports;
+void GeneratorInstrument::submit(const control::PageResult &result) {
     generator_.apply(result);
 }
 
+bool GeneratorInstrument::sweepStartAllowed() const {
+    return generator_.sweepStartAllowed();
+}
+
 bool GeneratorInstrument::startSweep(const control::SweepInputs &inputs) {
-    if (!generator_.sweepStartAllowed())
-        return false;
-    const control::SweepStartResult result = generator_.sweep().start(inputs);
-    return result.interval && result.point;
+    const std::optional<control::SweepStartResult> result = generator_.startSweep(inputs);
+    return result && result->interval && result->point;
 }
 
 bool GeneratorInstrument::startPlan(const control::SweepPlan &plan) {
-    if (!generator_.sweepStartAllowed())
-        return false;
-    generator_.sweep().startPlan(plan);
-    return true;
+    return generator_.startSweep(plan);
 }
 
 void GeneratorInstrument::stopSweep() {
-    generator_.sweep().stop();
+    generator_.stopSweep();
 }
 
 bool GeneratorInstrument::sweepRunning() const {
-    return generator_.sweep().isActive();
+    return generator_.sweepRunning();
 }
 
 void GeneratorInstrument::whenWritten(WritesDone done) {
@@ -88,10 +84,9 @@ void GeneratorInstrument::whenWritten(WritesDone done) {
 namespace dds::scpi {
 
 void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
-    generator::SweepEngine &sweep = generator_.sweep();
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
-    const auto underWay = [engine = &sweep] { return engine->isActive() && engine->hasEnd(); };
+    const auto underWay = [core = &generator_] { return core->sweepRunning() && core->sweepHasEnd(); };
     if (!underWay()) {
         whenWritten(std::move(done));
         return;
@@ -112,9 +107,9 @@ void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
         whenWritten(std::exchange(wait->done, nullptr));
     };
     wait->connections = {
-        connect(&sweep, &generator::SweepEngine::stopped, this, check),
-        connect(&sweep, &generator::SweepEngine::started, this, check),
-        connect(&sweep, &generator::SweepEngine::planStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepStopped, this, check),
+        connect(&generator_, &generator::Generator::sweepStarted, this, check),
+        connect(&generator_, &generator::Generator::sweepPlanStarted, this, check),
     };
 }
 

@@ -24,7 +24,8 @@ public:
     std::optional<protocol::StatusReading> lastStatus() const override;
     bool statusPending() const override;
     void whenStatusSettled(std::function<void()> done) override;
-    void submit(Page page, const std::vector<protocol::OutputReport> &reports) override;
+    void submit(const control::PageResult &result) override;
+    bool sweepStartAllowed() const override;
     bool startSweep(const control::SweepInputs &inputs) override;
     bool startPlan(const control::SweepPlan &plan) override;
     void stopSweep() override;

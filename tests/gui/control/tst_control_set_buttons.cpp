@@ -51,18 +51,18 @@ void SetButtonsTest::statusPoll() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Timer_device_read->start();
+    form.Timer_device_read().start();
     QTest::qWait(250);
-    QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
+    QVERIFY(form.Timer_device_read().remainingTime() <= Elapsed);
 
     ::button(form, button)->click();
 
-    QVERIFY(form.Timer_device_read->isActive());
-    QCOMPARE(form.Timer_device_read->interval(), PollMilliseconds);
+    QVERIFY(form.Timer_device_read().isActive());
+    QCOMPARE(form.Timer_device_read().interval(), PollMilliseconds);
     if (restarts)
-        QVERIFY(form.Timer_device_read->remainingTime() >= Fresh);
+        QVERIFY(form.Timer_device_read().remainingTime() >= Fresh);
     else
-        QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
+        QVERIFY(form.Timer_device_read().remainingTime() <= Elapsed);
 }
 
 void SetButtonsTest::setWhileSweepRuns_data() {
@@ -78,11 +78,11 @@ void SetButtonsTest::setWhileSweepRuns() {
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
 
     ::button(form, button)->click();
 
-    QCOMPARE(form.Timer_sweep->isActive(), !restarts);
+    QCOMPARE(form.Timer_sweep().isActive(), !restarts);
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
     QCOMPARE(noneEnabled(sweepFields(form)), !restarts);
 }
@@ -125,22 +125,22 @@ void SetButtonsTest::setWithoutGenerator() {
     f.bus->unplugGenerator(f.generator);
     QVERIFY(f.waitForConnectionText("Disconnected"));
     TForm1 &form = *f.form;
-    QVERIFY(!form.HidDevice);
+    QVERIFY(!form.HidDevice());
     form.Edit_sweep_time->setText("60000");
     form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     form.RadioButton_control_front_panel->click();
     auto *edit = form.findChild<QLineEdit *>(field);
     edit->setText(text);
-    form.Timer_device_read->start();
+    form.Timer_device_read().start();
     QTest::qWait(250);
 
     ::button(form, button)->click();
 
     QCOMPARE(edit->text(), textAfter);
-    QCOMPARE(form.Timer_sweep->isActive(), !restarts);
+    QCOMPARE(form.Timer_sweep().isActive(), !restarts);
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
-    QCOMPARE(form.Timer_device_read->remainingTime() >= Fresh, restarts);
+    QCOMPARE(form.Timer_device_read().remainingTime() >= Fresh, restarts);
     // Only the manual Set decides whether Start is usable.
     QCOMPARE(form.Button_sweep_start->isEnabled(), button != "Button_man_set");
     QTest::qWait(100);

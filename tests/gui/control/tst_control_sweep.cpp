@@ -78,8 +78,8 @@ void SweepTest::sequence() {
     QCOMPARE(sweepTexts(form),
              (QStringList{qText(after.time), qText(after.power), qText(after.start),
                           qText(after.step), qText(after.stop)}));
-    QVERIFY(form.Timer_sweep->isActive());
-    QCOMPARE(form.Timer_sweep->interval(), c.interval);
+    QVERIFY(form.Timer_sweep().isActive());
+    QCOMPARE(form.Timer_sweep().interval(), c.interval);
     QVERIFY(noneEnabled(sweepFields(form)));
     QVERIFY(form.Button_sweep_start->isEnabled());
     QVERIFY(form.Button_sweep_stop->isEnabled());
@@ -101,9 +101,9 @@ void SweepTest::timeThatIsNotWholeEndsStart() {
 
     form.Button_sweep_start->click();
     QCOMPARE(f.errors.messages, QStringList{"'1000.5' is not a valid integer value"});
-    QVERIFY(!form.Timer_sweep->isActive());
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
-    QCOMPARE(form.SweepFrequency, 0.0);
+    QCOMPARE(form.SweepFrequency(), 0.0);
     auto sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent), QStringList());
@@ -122,7 +122,7 @@ void SweepTest::stopWithoutSweep() {
     TForm1 &form = *f.form;
 
     form.Button_sweep_stop->click();
-    QVERIFY(!form.Timer_sweep->isActive());
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(form)));
     const auto sent = f.takeCommands();
     QVERIFY(sent);
@@ -179,18 +179,18 @@ void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
     TForm1 &form = *f.form;
     form.Edit_sweep_time->setText("60000");
     QTest::qWait(50); // the start-up device change finds nothing
-    QVERIFY(!form.HidDevice);
+    QVERIFY(!form.HidDevice());
 
     form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
-    QCOMPARE(form.SweepFrequency, 1.0);
+    QCOMPARE(form.SweepFrequency(), 1.0);
     form.Timer_sweepTimer();
-    QCOMPARE(form.SweepFrequency, 2.0);
+    QCOMPARE(form.SweepFrequency(), 2.0);
 
     f.generator = f.bus->plugGenerator();
     QVERIFY(f.waitConnected());
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     form.Timer_sweepTimer();
     QVERIFY(f.waitForCommands(1));
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(3 * MHz, 10'000)}));
@@ -207,9 +207,9 @@ void SweepTest::anotherKindOfSweepShowsAsRunning() {
     const auto planned = dds::control::planSweep(
         {dds::control::ListSweep{{{1e6L, 0, {}}, {2e6L, -10, {}}}}, 60'000});
     QVERIFY(planned.plan);
-    form.generator().sweep().startPlan(*planned.plan);
+    QVERIFY(form.generator().startSweep(*planned.plan));
 
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
     const int tab = form.PageControl1->indexOf(form.Sweep);
     QCOMPARE(form.PageControl1->tabToolTip(tab), QString("Running: list sweep, 2 points"));
@@ -217,7 +217,7 @@ void SweepTest::anotherKindOfSweepShowsAsRunning() {
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(1 * MHz, 1000)}));
 
     form.Button_sweep_stop->click();
-    QVERIFY(!form.Timer_sweep->isActive());
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(form)));
     QCOMPARE(form.PageControl1->tabToolTip(tab), QString());
 }

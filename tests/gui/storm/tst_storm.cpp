@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "device/hid_controller.h"
 #include "protocol/report.h"
 #include "support/window_fixture.h"
 
@@ -41,7 +42,7 @@ private slots:
             QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
             form.Edit_sweep_time->setText("10");
             form.Button_sweep_startClick();
-            QVERIFY(form.Timer_sweep->isActive());
+            QVERIFY(form.Timer_sweep().isActive());
 
             QElapsedTimer clock;
             clock.start();
@@ -62,13 +63,13 @@ private slots:
 
             // Plugged in at the end: connected again, the sweep still running and reaching it.
             QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-            QVERIFY(form.Timer_sweep->isActive());
+            QVERIFY(form.Timer_sweep().isActive());
             const auto before = outputReportCount(*generator);
             QTRY_VERIFY(outputReportCount(*generator) >= before + 5);
 
             bus->unplugGenerator(generator);
             QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
-            QVERIFY(form.HidDevice == nullptr);
+            QVERIFY(form.HidDevice() == nullptr);
             QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
         }
         f.destroyForm();
@@ -94,7 +95,7 @@ private slots:
         clock.start();
         QTest::qWait(1200); // two status polls and a hundred sweep ticks into the void
         QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(form.Timer_sweep->isActive());
+        QVERIFY(form.Timer_sweep().isActive());
         QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
         QVERIFY(generator->wireLog().empty());
 
@@ -110,7 +111,7 @@ private slots:
         auto &generator = f.generator;
         TForm1 &form = *f.form;
         QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
 
         generator->setWriteDelay(std::chrono::milliseconds(40));
         form.Edit_sweep_time->setText("10");

@@ -3,6 +3,7 @@
 // unplug, other HID devices, near misses, two generators, closing, and a generator that
 // cannot be opened.
 
+#include "device/hid_controller.h"
 #include "protocol/report.h"
 #include "support/window_fixture.h"
 
@@ -52,7 +53,7 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         QVERIFY(form.PageControl1->isVisibleTo(&form));
         QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
     }
@@ -67,7 +68,7 @@ private slots:
 
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Connected"));
-        QVERIFY(form.HidDevice);
+        QVERIFY(form.HidDevice());
         QCOMPARE(generator->openCount(), 1);
         QVERIFY2(form.Label_device_conn_check->toolTip().endsWith("(Ver=1.2.3.4, SN=SN-4711)"),
                  qPrintable(form.Label_device_conn_check->toolTip()));
@@ -104,7 +105,7 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(3));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
         // Closed by its writer thread once the check-in's drain is over.
         QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 1, WaitMs);
@@ -138,7 +139,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 2, WaitMs);
 
         // Still in use: a poll reaches it.
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         generator->clearWireLog();
         form.Timer_device_readTimer();
         QTRY_COMPARE_WITH_TIMEOUT(statusRequests(*generator), 1, WaitMs);
@@ -163,7 +164,7 @@ private slots:
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         QVERIFY(warnings(form).isEmpty());
     }
 
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(second->openCount(), 0);
         QVERIFY(form.Label_device_conn_check->toolTip().contains("SN=SIM-0001"));
 
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         first->clearWireLog();
         form.Timer_device_readTimer();
         QTRY_COMPARE_WITH_TIMEOUT(statusRequests(*first), 1, WaitMs);
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         QCOMPARE(form.Label_device_conn_check->toolTip(), QString::fromStdString(reason));
         QCOMPARE(warnings(form).size(), 1);
         QMessageBox *warning = warnings(form).first();

@@ -5,6 +5,7 @@
 // reports reaches a generator plugged in afterwards.
 
 #include "device/device_session.h"
+#include "device/hid_controller.h"
 #include "support/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -34,10 +35,10 @@ void press(TForm1 &form, const char *button) {
 
 // Waits until everything submitted to the held generator so far has been written.
 [[nodiscard]] bool allWritten(TForm1 &form) {
-    if (!form.HidDevice)
+    if (!form.HidDevice())
         return false;
     bool written = false;
-    form.HidDevice->whenWritten(&form, [&] { written = true; });
+    form.HidDevice()->whenWritten(&form, [&] { written = true; });
     return QTest::qWaitFor([&] { return written; }, WaitMs);
 }
 
@@ -147,7 +148,7 @@ private:
     TForm1 &connectedForm() {
         TForm1 &form = harness->createForm();
         [&] { QVERIFY(harness->waitForDeviceChanges(1)); }();
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         return form;
     }
 

@@ -40,7 +40,7 @@ private slots:
         form.Edit_sweep_time->setText("1000.5");
         QTest::mouseClick(form.Button_sweep_start, Qt::LeftButton);
         QCOMPARE(harness->errors.messages, QStringList{"'1000.5' is not a valid integer value"});
-        QVERIFY(!form.Timer_sweep->isActive());
+        QVERIFY(!form.Timer_sweep().isActive());
 
         // Still running: other events are handled as before.
         QTest::mouseClick(form.Button_sweep_stop, Qt::LeftButton);

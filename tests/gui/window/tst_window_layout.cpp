@@ -475,10 +475,10 @@ private slots:
 
     void timers() {
         TForm1 &form = *harness->form;
-        QCOMPARE(form.Timer_device_read->interval(), 500);
-        QVERIFY(form.Timer_device_read->isActive());
-        QVERIFY(!form.Timer_sweep->isActive());
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.Timer_device_read().interval(), 500);
+        QVERIFY(form.Timer_device_read().isActive());
+        QVERIFY(!form.Timer_sweep().isActive());
+        QCOMPARE(form.HidDevice(), nullptr);
     }
 
     // Pictures of every page, and of the Status page showing a generator without power, for

@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(form.Label_info_freq->text(), QString("20.0000000 MHz"));
         protocol::StatusReport rest{};
         std::uint32_t read = 0;
-        QVERIFY(!form.HidDevice->ReadFile(rest.data(), std::uint32_t{rest.size()}, read));
+        QVERIFY(!form.HidDevice()->ReadFile(rest.data(), std::uint32_t{rest.size()}, read));
     }
 
     // A data event when nothing can be read changes nothing: there is nothing to decode.
@@ -193,7 +193,7 @@ private slots:
         TForm1 &form = connectQuietly();
         QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}));
         const Shown before = shown(form);
-        Q_EMIT form.HIDCtl->OnDeviceData(*form.HidDevice, 0, nullptr, 0);
+        form.HIDCtl().OnDeviceData();
         QCOMPARE(asList(shown(form)), asList(before));
         QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
     }
@@ -264,7 +264,7 @@ private slots:
         harness->script->failOpens("Permission denied");
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         const QString before = form.Label_info_freq->text();
         form.Timer_device_readTimer();
         QTest::qWait(100);
@@ -276,7 +276,7 @@ private slots:
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
         generator->setWithholdAnswers(true);
-        form.Timer_device_read->start(); // a fresh period from here
+        form.Timer_device_read().start(); // a fresh period from here
         generator->clearWireLog();
         QTest::qWait(2600);
         const auto requests = statusRequests(*generator);
@@ -296,8 +296,8 @@ private:
     TForm1 &connectQuietly() {
         generator->setWithholdAnswers(true);
         TForm1 &form = harness->createForm();
-        form.Timer_device_read->stop();
-        if (!harness->waitForDeviceChanges(1) || !form.HidDevice)
+        form.Timer_device_read().stop();
+        if (!harness->waitForDeviceChanges(1) || !form.HidDevice())
             qFatal("the generator was not connected");
         return form;
     }
