@@ -102,6 +102,13 @@ void TForm1::HidePages(std::uint8_t flag) {
         PageControl1->setVisible(true);
 }
 
+void TForm1::setItemIndex(QGroupBox *radioGroup, int index) {
+    const QList<QRadioButton *> items =
+        radioGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    if (index >= 0 && index < items.size())
+        items[index]->setChecked(true);
+}
+
 int TForm1::itemIndex(const QGroupBox *radioGroup) {
     const QList<QRadioButton *> items =
         radioGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);

@@ -23,11 +23,11 @@ void TForm1::bindSweepEvents() {
     // says what it is, and its Stop ends it.
     connect(generator_.get(), &generator::Generator::sweepPlanStarted, this,
             [this](const QString &kind) {
-        runGuarded([&] {
-            setSweepFieldsEnabled(false);
-            showSweepKind(kind);
-        });
-    });
+                runGuarded([&] {
+                    setSweepFieldsEnabled(false);
+                    showSweepKind(kind);
+                });
+            });
     // Decided by the Manual page's Set, whichever front end sent it (Generator::apply).
     connect(generator_.get(), &generator::Generator::sweepStartAllowedChanged, Button_sweep_start,
             &QPushButton::setEnabled);
@@ -61,14 +61,18 @@ void TForm1::showSweepKind(const QString &kind) {
         field->setToolTip(text);
 }
 
+void TForm1::showSweep(const control::SweepInputs &inputs) {
+    showText(Edit_sweep_time, inputs.time);
+    showText(Edit_sweep_power, inputs.power);
+    showText(Edit_sweep_start, inputs.start);
+    showText(Edit_sweep_step, inputs.step);
+    showText(Edit_sweep_stop, inputs.stop);
+}
+
 void TForm1::showSweepFields(const control::SweepInputs &fields) {
     setSweepFieldsEnabled(false);
     showSweepKind({});
-    Edit_sweep_time->setText(QString::fromStdString(fields.time));
-    Edit_sweep_power->setText(QString::fromStdString(fields.power));
-    Edit_sweep_start->setText(QString::fromStdString(fields.start));
-    Edit_sweep_step->setText(QString::fromStdString(fields.step));
-    Edit_sweep_stop->setText(QString::fromStdString(fields.stop));
+    showSweep(fields);
 }
 
 // Refused while the generator does not allow Start (the button is disabled then): nothing

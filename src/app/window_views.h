@@ -29,7 +29,9 @@ public:
     }
     bool isActive() const { return generator_->statusPollRunning(); }
     // ms until the next tick.
-    int remainingTime() const { return static_cast<int>(generator_->statusPollRemaining().count()); }
+    int remainingTime() const {
+        return static_cast<int>(generator_->statusPollRemaining().count());
+    }
     // A fresh period.
     void start() const { generator_->restartStatusPoll(); }
     void stop() const { generator_->stopStatusPoll(); }

@@ -383,7 +383,8 @@ TEST_F(SessionTest, NoSweepPointAfterStop) {
     simulated->setWriteDelay(40ms);
     Generator &generator = ctl();
     ASSERT_EQ(dds::cli::takeNow(generator), "");
-    const auto started = generator.startSweep(dds::control::SweepInputs{"10", "0", "1", "1", "150"});
+    const auto started =
+        generator.startSweep(dds::control::SweepInputs{"10", "0", "1", "1", "150"});
     ASSERT_TRUE(started && started->interval && started->point);
     pumpFor(150ms);
     generator.stopSweep();

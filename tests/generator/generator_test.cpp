@@ -101,8 +101,8 @@ TEST_F(GeneratorTest, EachPageKeepsItsRuleAboutTheSweepAndThePoll) {
         pumpFor(300ms);
         device->clearWireLog();
         int stopped = 0;
-        const auto connection = QObject::connect(core.get(), &generator::Generator::sweepStopped,
-                                                 [&] { ++stopped; });
+        const auto connection =
+            QObject::connect(core.get(), &generator::Generator::sweepStopped, [&] { ++stopped; });
 
         EXPECT_TRUE(core->apply(c.result));
 
@@ -229,8 +229,8 @@ TEST_F(GeneratorTest, FrontPanelControlForbidsTheSweepUntilSoftwareControlAgain)
     const auto planned = control::planSweep({control::ListSweep{{{1e6L, 0, {}}}}, 60'000});
     ASSERT_TRUE(planned.plan);
     const auto manual = [](int controlItem) {
-        return control::manualSet({"1", control::UnitItemMHz, "0", control::InternalClock,
-                                   controlItem});
+        return control::manualSet(
+            {"1", control::UnitItemMHz, "0", control::InternalClock, controlItem});
     };
     struct Step {
         const char *name;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "support/window_fixture.h"
+#include "support/window_controls.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
+
+using dds::test::widget;
 
 namespace dds::test {
 
@@ -47,7 +50,8 @@ void WindowFixture::destroyForm() {
 }
 
 bool WindowFixture::waitForConnectionText(const QString &text) {
-    return QTest::qWaitFor([&] { return form->Label_device_conn_check->text() == text; }, WaitMs);
+    return QTest::qWaitFor(
+        [&] { return widget<QLabel>(*form, "Label_device_conn_check")->text() == text; }, WaitMs);
 }
 
 bool WindowFixture::waitForDeviceChanges(int count) {
@@ -93,8 +97,9 @@ std::optional<Reports> WindowFixture::takeCommands() {
 }
 
 std::vector<QLineEdit *> sweepFields(TForm1 &form) {
-    return {form.Edit_sweep_time, form.Edit_sweep_power, form.Edit_sweep_start,
-            form.Edit_sweep_step, form.Edit_sweep_stop};
+    return {widget<QLineEdit>(form, "Edit_sweep_time"), widget<QLineEdit>(form, "Edit_sweep_power"),
+            widget<QLineEdit>(form, "Edit_sweep_start"), widget<QLineEdit>(form, "Edit_sweep_step"),
+            widget<QLineEdit>(form, "Edit_sweep_stop")};
 }
 
 bool allEnabled(const std::vector<QLineEdit *> &fields) {

@@ -86,7 +86,9 @@ namespace dds::scpi {
 void GeneratorInstrument::whenOperationsComplete(WritesDone done) {
     // A sweep that ends by itself is an operation under way; one that runs until stopped is
     // not, or *OPC? would never answer.
-    const auto underWay = [core = &generator_] { return core->sweepRunning() && core->sweepHasEnd(); };
+    const auto underWay = [core = &generator_] {
+        return core->sweepRunning() && core->sweepHasEnd();
+    };
     if (!underWay()) {
         whenWritten(std::move(done));
         return;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+using dds::test::widget;
 
 using namespace dds::test;
 
@@ -76,8 +79,8 @@ void SetButtonsTest::setWhileSweepRuns() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("60000");
-    form.Button_sweep_start->click();
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     QVERIFY(form.Timer_sweep().isActive());
 
     ::button(form, button)->click();
@@ -126,10 +129,10 @@ void SetButtonsTest::setWithoutGenerator() {
     QVERIFY(f.waitForConnectionText("Disconnected"));
     TForm1 &form = *f.form;
     QVERIFY(!form.HidDevice());
-    form.Edit_sweep_time->setText("60000");
-    form.Button_sweep_start->click();
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     QVERIFY(form.Timer_sweep().isActive());
-    form.RadioButton_control_front_panel->click();
+    widget<QRadioButton>(form, "RadioButton_control_front_panel")->click();
     auto *edit = form.findChild<QLineEdit *>(field);
     edit->setText(text);
     form.Timer_device_read().start();
@@ -142,7 +145,8 @@ void SetButtonsTest::setWithoutGenerator() {
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
     QCOMPARE(form.Timer_device_read().remainingTime() >= Fresh, restarts);
     // Only the manual Set decides whether Start is usable.
-    QCOMPARE(form.Button_sweep_start->isEnabled(), button != "Button_man_set");
+    QCOMPARE(widget<QPushButton>(form, "Button_sweep_start")->isEnabled(),
+             button != "Button_man_set");
     QTest::qWait(100);
     QCOMPARE(hexStringList(f.commands()), QStringList());
 }

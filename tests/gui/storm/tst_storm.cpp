@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device/hid_controller.h"
 #include "protocol/report.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <memory>
+
+using dds::test::widget;
 
 using dds::test::WindowFixture;
 
@@ -39,8 +42,9 @@ private slots:
         auto &generator = f.generator;
         {
             TForm1 &form = *f.form;
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-            form.Edit_sweep_time->setText("10");
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Connected"));
+            widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
             form.Button_sweep_startClick();
             QVERIFY(form.Timer_sweep().isActive());
 
@@ -62,13 +66,15 @@ private slots:
             qInfo("1000 plug cycles in %lld ms", static_cast<long long>(clock.elapsed()));
 
             // Plugged in at the end: connected again, the sweep still running and reaching it.
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Connected"));
             QVERIFY(form.Timer_sweep().isActive());
             const auto before = outputReportCount(*generator);
             QTRY_VERIFY(outputReportCount(*generator) >= before + 5);
 
             bus->unplugGenerator(generator);
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Disconnected"));
             QVERIFY(form.HidDevice() == nullptr);
             QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
         }
@@ -83,11 +89,11 @@ private slots:
         WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
-        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
 
         generator->setWritesFail(true);
         generator->setWithholdAnswers(true);
-        form.Edit_sweep_time->setText("10");
+        widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
         form.Button_sweep_startClick();
         form.Button_corr_setClick(); // fourteen writes that fail; stops the sweep
         form.Button_sweep_startClick();
@@ -96,7 +102,7 @@ private slots:
         QTest::qWait(1200); // two status polls and a hundred sweep ticks into the void
         QVERIFY(clock.elapsed() < 3000);
         QVERIFY(form.Timer_sweep().isActive());
-        QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
         QVERIFY(generator->wireLog().empty());
 
         generator->setWritesFail(false);
@@ -110,11 +116,11 @@ private slots:
         WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
-        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
         form.Timer_device_read().stop();
 
         generator->setWriteDelay(std::chrono::milliseconds(40));
-        form.Edit_sweep_time->setText("10");
+        widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
         form.Button_sweep_startClick();
         QTest::qWait(1000);
         form.Button_sweep_stopClick();

@@ -6,6 +6,7 @@
 
 #include "device/device_session.h"
 #include "device/hid_controller.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <chrono>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace std::chrono_literals;
@@ -119,8 +122,8 @@ private slots:
         QElapsedTimer unplugged;
         unplugged.start();
         harness->bus->unplugGenerator(generator);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_conn_check->text(), QString("Disconnected"),
-                                  WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                                  QString("Disconnected"), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, WaitMs);
         QVERIFY(unplugged.elapsed() < 1000);
         const Reports beforeUnplug = commands(*generator);
@@ -133,8 +136,8 @@ private slots:
                                ? harness->bus->plugGenerator(generator)
                                : harness->bus->plugGenerator(
                                      std::make_shared<sim::SimulatedGenerator>(L"SIM-0002"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_conn_check->text(), QString("Connected"),
-                                  WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                                  QString("Connected"), WaitMs);
         form.Timer_device_readTimer(); // something for the new check-out to write
         QVERIFY(allWritten(form));
         QTest::qWait(50);

@@ -101,8 +101,8 @@ bool WindowStartRuleTest::manualSet(Side side, int controlItem) {
         widget<QLineEdit>(form, "Edit_man_power")->setText(QString::fromStdString(inputs.power));
         widget<QRadioButton>(form, "RadioButton_clk_src_internal")->setChecked(true);
         widget<QRadioButton>(form, controlItem == control::FrontPanelControl
-                                        ? "RadioButton_control_front_panel"
-                                        : "RadioButton_control_software")
+                                       ? "RadioButton_control_front_panel"
+                                       : "RadioButton_control_software")
             ->setChecked(true);
         widget<QPushButton>(form, "Button_man_set")->click();
     } else {
@@ -111,8 +111,8 @@ bool WindowStartRuleTest::manualSet(Side side, int controlItem) {
             return false;
     }
     const auto sent = fixture_->takeCommands();
-    return sent && test::hexStringList(*sent) ==
-                       test::hexStringList(control::manualSet(inputs).reports);
+    return sent &&
+           test::hexStringList(*sent) == test::hexStringList(control::manualSet(inputs).reports);
 }
 
 void WindowStartRuleTest::checkStart(bool allowed) {
