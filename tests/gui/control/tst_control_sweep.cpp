@@ -142,6 +142,9 @@ void SweepTest::stopDropsPointsNotYetWritten() {
     f.generator->setWriteDelay(300ms);
 
     widget<QPushButton>(form, "Button_sweep_start")->click();
+    // Long enough for the writer to take the start point, which a newer point would
+    // otherwise replace; far shorter than its write.
+    QTest::qWait(50);
     form.Timer_sweepTimer();
     widget<QPushButton>(form, "Button_sweep_stop")->click();
 
