@@ -131,9 +131,11 @@ public:
     // A generator is held and its first report may still come.
     bool statusPending() const;
 
-    // A page's Set: the page's rule first (a Manual, Presets or Power correction Set
-    // restarts the status poll and stops the sweep; a PLL Set does neither), then its
-    // reports in order. False when no generator is held (nothing is sent).
+    // A page's Set, whole: whether the sweep may start after it, when the page decides it
+    // (sweepStartEnabled: a Manual Set, whichever front end sent it); the page's rule (a
+    // Manual, Presets or Power correction Set restarts the status poll and stops the sweep;
+    // a PLL Set does neither); then its reports in order. False when no generator is held
+    // (nothing is sent; the Start rule still follows the Set).
     bool apply(const control::PageResult &result);
     // Reports in order without a page's rule. Each is followed to its end: a report that is
     // not written is noted in the wire log and told to the next whenWritten.
