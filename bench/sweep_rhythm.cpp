@@ -5,9 +5,12 @@
 #include "support/window_fixture.h"
 
 #include "protocol/report.h"
+#include "support/window_controls.h"
 
 #include <cmath>
 #include <cstdio>
+
+using dds::test::widget;
 
 bool runSweepRhythm(int seconds) {
     dds::test::WindowFixture b({.sweepPacing = dds::generator::SweepPacing::Thread});
@@ -16,7 +19,7 @@ bool runSweepRhythm(int seconds) {
         return false;
     }
     constexpr int intervalMs = 10;
-    b.form->Edit_sweep_time->setText(QString::number(intervalMs));
+    widget<QLineEdit>(*b.form, "Edit_sweep_time")->setText(QString::number(intervalMs));
     b.generator->clearWireLog();
     b.form->Button_sweep_startClick();
     runFor(seconds * 1000);

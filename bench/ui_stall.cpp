@@ -2,12 +2,15 @@
 #include "bench_cases.h"
 #include "interval_stats.h"
 #include "run_for.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+
+using dds::test::widget;
 
 namespace {
 
@@ -46,7 +49,7 @@ bool runUiStall() {
     b.generator->setWriteDelay(writeDelay);
 
     const double corr = longestGapMs(400, [&] { b.form->Button_corr_setClick(); });
-    b.form->Edit_sweep_time->setText("10");
+    widget<QLineEdit>(*b.form, "Edit_sweep_time")->setText("10");
     const double sweep = longestGapMs(3000, [&] { b.form->Button_sweep_startClick(); });
     b.form->Button_sweep_stopClick();
 

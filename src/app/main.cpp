@@ -64,13 +64,13 @@ int main(int argc, char **argv) {
     // Whatever fails while starting is shown; the program still ends normally.
     try {
         // The same backend as dds-ctl's: USB or the simulated generator, with the wire log.
-        std::string problem;
-        dds::generator::ChosenBackend chosen =
-            dds::generator::chooseBackend(options.program, &problem);
-        if (!chosen.backend) {
-            std::fprintf(stderr, "dds-panel: %s\n", problem.c_str());
+        dds::Result<dds::generator::ChosenBackend> choice =
+            dds::generator::chooseBackend(options.program);
+        if (!choice) {
+            std::fprintf(stderr, "dds-panel: %s\n", choice.error().c_str());
             return UsageErrorExitCode;
         }
+        dds::generator::ChosenBackend &chosen = *choice;
         // One driver per generator: the window locks the generator it holds, as dds-ctl does.
         dds::generator::GeneratorSettings settings;
         settings.serial = options.program.serial;

@@ -23,6 +23,8 @@ public:
 
     // Listens; says on stderr where, or why it cannot (the window works on without it).
     bool start();
+    // Where it listens once started: a free port when port 0 was asked for.
+    std::uint16_t port() const { return server_.port(); }
 
 private:
     std::uint16_t port_;

@@ -11,7 +11,6 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <clocale>
 
@@ -35,9 +34,7 @@ void bindEvent(TForm1 *form, Sender *sender, Signal signal, void (TForm1::*handl
 TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::GeneratorSettings settings,
                QWidget *parent)
     : QWidget(parent),
-      generator_(std::make_unique<generator::Generator>(std::move(backend), std::move(settings))),
-      HIDCtl(&generator_->controller()), Timer_device_read(&generator_->statusTimer()),
-      Timer_sweep(&generator_->sweep()), HidDevice(generator_->heldSlot()) {
+      generator_(std::make_unique<generator::Generator>(std::move(backend), std::move(settings))) {
     installFontSubstitutes();
     setupUi(this);
     applyWindowFont(this);
@@ -53,10 +50,6 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::Generator
     if (QCompleter *completer = ComboBox_man_unit->completer())
         completer->setCaseSensitivity(Qt::CaseSensitive);
 
-    HIDCtl->setObjectName("HIDCtl");
-    Timer_device_read->setObjectName("Timer_device_read");
-    Timer_sweep->setObjectName("Timer_sweep");
-
     bindEvents();
     // Like every failure while the window is built, an exception here reaches main().
     FormCreate();
@@ -66,7 +59,6 @@ TForm1::~TForm1() {
     runGuarded([this] { FormDestroy(); });
     // The generator goes before the controls its events write to.
     disconnect(generator_.get(), nullptr, this, nullptr);
-    disconnect(Timer_sweep, nullptr, this, nullptr);
     generator_.reset();
 }
 
@@ -108,6 +100,13 @@ void TForm1::FormDestroy() {
 void TForm1::HidePages(std::uint8_t flag) {
     if (flag == PagesUsable)
         PageControl1->setVisible(true);
+}
+
+void TForm1::setItemIndex(QGroupBox *radioGroup, int index) {
+    const QList<QRadioButton *> items =
+        radioGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+    if (index >= 0 && index < items.size())
+        items[index]->setChecked(true);
 }
 
 int TForm1::itemIndex(const QGroupBox *radioGroup) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/window_views.h"
 #include "control/page_result.h"
 #include "control/sweep_page.h"
-#include "device/hid_controller.h"
+#include "device/hid_device.h"
 #include "generator/generator.h"
 #include "protocol/report.h"
 #include "setup/setup.h"
@@ -21,7 +22,6 @@
 
 class QDragEnterEvent;
 class QDropEvent;
-class QTimer;
 class QGroupBox;
 class QLabel;
 
@@ -29,13 +29,15 @@ class QLabel;
 // when a generator comes or goes.
 extern std::uint8_t LastAckBit;
 
-// The control panel's one window. The controls come from tform1.ui and keep their names;
-// each handler reads its controls, asks control/ or status/ what to send or show, writes
-// the texts back and hands the page's result to the window's generator::Generator, which
-// holds the HID controller, the generator, its status poll and the sweep.
-class TForm1 : public QWidget, public Ui::TForm1 {
+// The control panel's one window. The controls come from tform1.ui and keep their names
+// (their object names too, by which tests find them); each handler reads its controls, asks
+// control/ or status/ what to send or show, writes the texts back and hands the page's
+// result to the window's generator::Generator, which holds the HID controller, the
+// generator, its status poll and the sweep. Each page's file reads its page's inputs and
+// shows given ones; the setup files go through those.
+class TForm1 : public QWidget, private Ui::TForm1 {
     Q_OBJECT
-    // Declared first: the components below are its.
+    // Declared first: the window's views and handlers use it until the last.
     std::unique_ptr<dds::generator::Generator> generator_;
 
 public:
@@ -45,16 +47,16 @@ public:
 
     dds::generator::Generator &generator() { return *generator_; }
 
-    // Components that are not shown: the generator's.
-    dds::device::HidController *HIDCtl = nullptr;
-    QTimer *Timer_device_read = nullptr;
-    // The sweep's timer is the generator's sweep engine.
-    dds::generator::SweepEngine *Timer_sweep = nullptr;
+    // Components that are not shown: views on the generator's HID controller, status poll
+    // and sweep (window_views.h).
+    HidControllerView HIDCtl() { return HidControllerView(*generator_); }
+    StatusTimerView Timer_device_read() { return StatusTimerView(*generator_); }
+    SweepTimerView Timer_sweep() const { return SweepTimerView(*generator_); }
 
-    // The generator currently checked out, or none (the generator's slot).
-    dds::device::HidDevice *const &HidDevice;
-    // The sweep's current point in MHz.
-    double SweepFrequency = 0;
+    // The generator currently checked out, or none.
+    dds::device::HidDevice *HidDevice() const { return generator_->heldDevice(); }
+    // The sweep's current point in MHz: the last one sent, 0 before the first start.
+    double SweepFrequency() const { return generator_->sweepFrequency(); }
 
     // Start-up and shutdown.
     void FormCreate();
@@ -78,6 +80,8 @@ public:
 
     // Selected item of a radio group (a group box of radio buttons), -1 when none.
     static int itemIndex(const QGroupBox *radioGroup);
+    // Selects item `index` of a radio group; an index it has no item for changes nothing.
+    static void setItemIndex(QGroupBox *radioGroup, int index);
 
     // Setups (tform1_setup.cpp): Ctrl+S saves every page's fields, Ctrl+O (or a file dropped
     // on the window) fills the fields of the pages in a file and sends nothing; on the Power
@@ -92,7 +96,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
-public:
 private:
     void bindEvents();
     // Hands a page's result to the generator (the page's rule about the sweep and the poll,
@@ -101,16 +104,37 @@ private:
     void submitPage(const dds::control::PageResult &result);
     static void raisePageError(const std::optional<std::string> &error);
 
+    // Each page's inputs as its fields hold them, and given inputs shown in its fields as
+    // typed (a setup opened), in the page's own file.
     // Manual page (tform1_manual.cpp): the unit list's selection follows its typed text.
+    dds::control::ManualInputs manualInputs() const;
+    void showManual(const dds::control::ManualInputs &inputs);
     void followUnitText(const QString &text);
 
-    // Sweep page (tform1_sweep.cpp).
+    // Sweep page (tform1_sweep.cpp): its fields show what a running sweep runs from.
+    dds::control::SweepInputs sweepInputs() const;
+    void showSweep(const dds::control::SweepInputs &inputs);
     void bindSweepEvents();
     void setSweepFieldsEnabled(bool enabled);
-    dds::control::SweepInputs sweepInputs() const;
     void writeSweepFields(const dds::control::SweepFields &fields);
     void showSweepFields(const dds::control::SweepInputs &fields);
     void showSweepKind(const QString &kind);
+
+    // Presets page (tform1_presets.cpp).
+    dds::control::PresetsInputs presetsInputs();
+    void showPresets(const dds::control::PresetsInputs &inputs);
+    std::array<std::pair<QLineEdit *, QLineEdit *>, dds::protocol::PresetCount> presetFields();
+
+    // Power correction page (tform1_correction.cpp); a CSV table fills the twelve values.
+    using CorrectionTable = std::array<std::string, dds::control::CorrectionFieldCount>;
+    dds::control::CorrectionInputs correctionInputs();
+    void showCorrection(const dds::control::CorrectionInputs &inputs);
+    void showCorrectionTable(const CorrectionTable &values);
+    std::array<QLineEdit *, dds::control::CorrectionFieldCount> correctionFields();
+
+    // PLL page (tform1_pll.cpp).
+    dds::control::PllInputs pllInputs() const;
+    void showPll(const dds::control::PllInputs &inputs);
 
     // Setups (tform1_setup.cpp).
     void bindSetupEvents();
@@ -118,12 +142,6 @@ private:
     void openSetup();
     void saveCorrectionCsvAs();
     dds::setup::Setup currentSetup();
-    // Each page's inputs as its fields hold them.
-    dds::control::ManualInputs manualInputs() const;
-    dds::control::PresetsInputs presetsInputs();
-    dds::control::CorrectionInputs correctionInputs();
-    std::array<std::pair<QLineEdit *, QLineEdit *>, dds::protocol::PresetCount> presetFields();
-    std::array<QLineEdit *, dds::control::CorrectionFieldCount> correctionFields();
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();

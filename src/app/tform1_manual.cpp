@@ -17,11 +17,17 @@ control::ManualInputs TForm1::manualInputs() const {
     return inputs;
 }
 
+void TForm1::showManual(const control::ManualInputs &inputs) {
+    showText(Edit_man_freq, inputs.frequency);
+    ComboBox_man_unit->setCurrentIndex(inputs.unitItem);
+    showText(Edit_man_power, inputs.power);
+    setItemIndex(RadioGroup_clk_src, inputs.clockSourceItem);
+    setItemIndex(RadioGroup_control, inputs.controlItem);
+}
+
 void TForm1::Button_man_setClick() {
     const auto result = control::manualSet(manualInputs());
     writeBack(Edit_man_freq, result.frequency);
-    if (result.sweepStartEnabled)
-        generator_->setSweepStartAllowed(*result.sweepStartEnabled);
     writeBack(Edit_man_power, result.power);
     submitPage(result);
 }

@@ -4,10 +4,17 @@
 
 using namespace dds;
 
+control::PllInputs TForm1::pllInputs() const {
+    return {ComboBox_mult->currentIndex(), ComboBox_pump_curr->currentIndex(),
+            itemIndex(RadioGroup_PLL)};
+}
+
+void TForm1::showPll(const control::PllInputs &inputs) {
+    ComboBox_mult->setCurrentIndex(inputs.multiplierItem);
+    ComboBox_pump_curr->setCurrentIndex(inputs.pumpItem);
+    setItemIndex(RadioGroup_PLL, inputs.sampleClockItem);
+}
+
 void TForm1::Button_PLL_setClick() {
-    control::PllInputs inputs;
-    inputs.multiplierItem = ComboBox_mult->currentIndex();
-    inputs.pumpItem = ComboBox_pump_curr->currentIndex();
-    inputs.sampleClockItem = itemIndex(RadioGroup_PLL);
-    submitPage(control::pllSet(inputs));
+    submitPage(control::pllSet(pllInputs()));
 }

@@ -5,19 +5,15 @@
 #include "setup/correction_csv.h"
 #include "setup/setup_file.h"
 
-#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMimeData>
-#include <QRadioButton>
 #include <QShortcut>
 
-#include <array>
 #include <stdexcept>
-#include <utility>
 
 using namespace dds;
 
@@ -25,17 +21,6 @@ namespace {
 
 const QString SetupFilter = QStringLiteral("Setups (*.json);;All files (*)");
 const QString CsvFilter = QStringLiteral("CSV tables (*.csv);;All files (*)");
-
-void setItem(QGroupBox *radioGroup, int index) {
-    const QList<QRadioButton *> items =
-        radioGroup->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
-    if (index >= 0 && index < items.size())
-        items[index]->setChecked(true);
-}
-
-void setText(QLineEdit *field, const std::string &text) {
-    field->setText(QString::fromStdString(text));
-}
 
 // A failure goes to the error box, as every handler's does; nothing was changed.
 [[noreturn]] void fail(const std::string &error) {
@@ -55,30 +40,13 @@ void TForm1::bindSetupEvents() {
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::saveCorrectionCsvAs);
 }
 
-std::array<std::pair<QLineEdit *, QLineEdit *>, protocol::PresetCount> TForm1::presetFields() {
-    return {{
-        {Edit_presets_1_freq, Edit_presets_1_power},
-        {Edit_presets_2_freq, Edit_presets_2_power},
-        {Edit_presets_3_freq, Edit_presets_3_power},
-        {Edit_presets_4_freq, Edit_presets_4_power},
-    }};
-}
-
-std::array<QLineEdit *, control::CorrectionFieldCount> TForm1::correctionFields() {
-    return {
-        Edit_corr_010, Edit_corr_020, Edit_corr_030, Edit_corr_040, Edit_corr_050, Edit_corr_060,
-        Edit_corr_070, Edit_corr_080, Edit_corr_090, Edit_corr_100, Edit_corr_110, Edit_corr_120,
-    };
-}
-
 setup::Setup TForm1::currentSetup() {
     setup::Setup taken;
     taken.manual = manualInputs();
     taken.sweep = setup::SweepSetup{sweepInputs(), std::nullopt};
     taken.presets = presetsInputs();
     taken.correction = correctionInputs();
-    taken.pll = control::PllInputs{ComboBox_mult->currentIndex(),
-                                   ComboBox_pump_curr->currentIndex(), itemIndex(RadioGroup_PLL)};
+    taken.pll = pllInputs();
     return taken;
 }
 
@@ -96,40 +64,17 @@ void TForm1::openSetupFile(const QString &path) {
     const std::optional<setup::Setup> loaded = setup::loadSetup(path, error);
     if (!loaded)
         fail(error);
-    if (const auto &manual = loaded->manual) {
-        setText(Edit_man_freq, manual->frequency);
-        ComboBox_man_unit->setCurrentIndex(manual->unitItem);
-        setText(Edit_man_power, manual->power);
-        setItem(RadioGroup_clk_src, manual->clockSourceItem);
-        setItem(RadioGroup_control, manual->controlItem);
-    }
+    if (loaded->manual)
+        showManual(*loaded->manual);
     // A running sweep keeps showing what it runs from.
-    if (loaded->sweep && !Timer_sweep->isActive()) {
-        const control::SweepInputs &fields = loaded->sweep->fields;
-        setText(Edit_sweep_time, fields.time);
-        setText(Edit_sweep_power, fields.power);
-        setText(Edit_sweep_start, fields.start);
-        setText(Edit_sweep_step, fields.step);
-        setText(Edit_sweep_stop, fields.stop);
-    }
-    if (const auto &presets = loaded->presets) {
-        const auto edits = presetFields();
-        for (std::size_t i = 0; i < edits.size(); ++i) {
-            setText(edits[i].first, presets->presets[i].frequency);
-            setText(edits[i].second, presets->presets[i].power);
-        }
-    }
-    if (const auto &correction = loaded->correction) {
-        const auto edits = correctionFields();
-        for (std::size_t i = 0; i < edits.size(); ++i)
-            setText(edits[i], correction->values[i]);
-        CheckBox_corr->setChecked(correction->correctionOn);
-    }
-    if (const auto &pll = loaded->pll) {
-        ComboBox_mult->setCurrentIndex(pll->multiplierItem);
-        ComboBox_pump_curr->setCurrentIndex(pll->pumpItem);
-        setItem(RadioGroup_PLL, pll->sampleClockItem);
-    }
+    if (loaded->sweep && !generator_->sweepRunning())
+        showSweep(loaded->sweep->fields);
+    if (loaded->presets)
+        showPresets(*loaded->presets);
+    if (loaded->correction)
+        showCorrection(*loaded->correction);
+    if (loaded->pll)
+        showPll(*loaded->pll);
 }
 
 void TForm1::openCorrectionCsvFile(const QString &path) {
@@ -143,9 +88,7 @@ void TForm1::openCorrectionCsvFile(const QString &path) {
         std::string_view(bytes.constData(), bytes.size()), path.toStdString());
     if (!table.values)
         fail(table.error);
-    const auto edits = correctionFields();
-    for (std::size_t i = 0; i < edits.size(); ++i)
-        setText(edits[i], (*table.values)[i]);
+    showCorrectionTable(*table.values);
 }
 
 void TForm1::saveCorrectionCsvFile(const QString &path) {

@@ -14,7 +14,7 @@ void TForm1::Timer_device_readTimer() {
 
 // A status report of the held generator, read by the generator in arrival order.
 void TForm1::OnDeviceData(const protocol::StatusReport &report) {
-    if (!HidDevice) {
+    if (!generator_->heldDevice()) {
         setLabel(Label_device_conn_check, "Disconnected");
         setLabel(Label_device_power_check, "");
         return;

@@ -9,11 +9,11 @@ using namespace dds;
 // The sweep runs in the generator's engine, which any front end may start or stop: the page
 // shows what it runs from and whether it runs, whoever started it.
 void TForm1::bindSweepEvents() {
-    connect(Timer_sweep, &generator::SweepEngine::started, this,
+    connect(generator_.get(), &generator::Generator::sweepStarted, this,
             [this](const control::SweepInputs &fields) {
                 runGuarded([&] { showSweepFields(fields); });
             });
-    connect(Timer_sweep, &generator::SweepEngine::stopped, this, [this] {
+    connect(generator_.get(), &generator::Generator::sweepStopped, this, [this] {
         runGuarded([this] {
             setSweepFieldsEnabled(true);
             showSweepKind({});
@@ -21,15 +21,14 @@ void TForm1::bindSweepEvents() {
     });
     // A sweep of another kind, started by a remote client: the page shows it running and
     // says what it is, and its Stop ends it.
-    connect(Timer_sweep, &generator::SweepEngine::planStarted, this, [this](const QString &kind) {
-        runGuarded([&] {
-            setSweepFieldsEnabled(false);
-            showSweepKind(kind);
-        });
-    });
-    connect(Timer_sweep, &generator::SweepEngine::pointSent, this,
-            [this](double megahertz, qint64) { SweepFrequency = megahertz; });
-    // Decided by the Manual page's Set, whichever front end sent it.
+    connect(generator_.get(), &generator::Generator::sweepPlanStarted, this,
+            [this](const QString &kind) {
+                runGuarded([&] {
+                    setSweepFieldsEnabled(false);
+                    showSweepKind(kind);
+                });
+            });
+    // Decided by the Manual page's Set, whichever front end sent it (Generator::apply).
     connect(generator_.get(), &generator::Generator::sweepStartAllowedChanged, Button_sweep_start,
             &QPushButton::setEnabled);
 }
@@ -62,25 +61,33 @@ void TForm1::showSweepKind(const QString &kind) {
         field->setToolTip(text);
 }
 
+void TForm1::showSweep(const control::SweepInputs &inputs) {
+    showText(Edit_sweep_time, inputs.time);
+    showText(Edit_sweep_power, inputs.power);
+    showText(Edit_sweep_start, inputs.start);
+    showText(Edit_sweep_step, inputs.step);
+    showText(Edit_sweep_stop, inputs.stop);
+}
+
 void TForm1::showSweepFields(const control::SweepInputs &fields) {
     setSweepFieldsEnabled(false);
     showSweepKind({});
-    Edit_sweep_time->setText(QString::fromStdString(fields.time));
-    Edit_sweep_power->setText(QString::fromStdString(fields.power));
-    Edit_sweep_start->setText(QString::fromStdString(fields.start));
-    Edit_sweep_step->setText(QString::fromStdString(fields.step));
-    Edit_sweep_stop->setText(QString::fromStdString(fields.stop));
+    showSweep(fields);
 }
 
+// Refused while the generator does not allow Start (the button is disabled then): nothing
+// changes.
 void TForm1::Button_sweep_startClick() {
+    const auto result = generator_->startSweep(sweepInputs());
+    if (!result)
+        return;
     setSweepFieldsEnabled(false);
-    const auto result = Timer_sweep->start(sweepInputs());
-    writeSweepFields(result.fields);
-    raisePageError(result.error);
+    writeSweepFields(result->fields);
+    raisePageError(result->error);
 }
 
 void TForm1::Timer_sweepTimer() {
-    Timer_sweep->tick();
+    generator_->sweepTick();
 }
 
 void TForm1::Button_sweep_stopClick() {
@@ -89,5 +96,5 @@ void TForm1::Button_sweep_stopClick() {
 
 // The engine's stopped signal makes the fields editable again.
 void TForm1::StopSweep() {
-    Timer_sweep->stop();
+    generator_->stopSweep();
 }

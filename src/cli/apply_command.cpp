@@ -126,11 +126,10 @@ int runApply(const Invocation &invocation) {
     const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
     if (!generator)
         return exitCode;
-    // Each page keeps its rule about the sweep and the status poll.
+    // Each page keeps its rule about the sweep and the status poll, and the Manual page
+    // whether Start is allowed after it.
     for (const control::PageResult &page : request.pages)
         generator->apply(page);
-    if (request.sweepStartAllowed)
-        generator->setSweepStartAllowed(*request.sweepStartAllowed);
     if (!request.sweep)
         return finishWhenWritten(*generator);
     return runSweepRequest(*generator, *request.sweep,

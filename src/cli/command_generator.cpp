@@ -48,13 +48,13 @@ QString takeNow(generator::Generator &generator) {
 }
 
 std::unique_ptr<generator::Generator> takeGenerator(const Invocation &invocation, int *exitCode) {
-    std::string problem;
-    generator::ChosenBackend chosen = generator::chooseBackend(invocation.program, &problem);
-    if (!chosen.backend) {
-        complain(QString::fromStdString(problem));
+    dds::Result<generator::ChosenBackend> choice = generator::chooseBackend(invocation.program);
+    if (!choice) {
+        complain(QString::fromStdString(choice.error()));
         *exitCode = ExitBadInput;
         return nullptr;
     }
+    generator::ChosenBackend &chosen = *choice;
     auto generator = std::make_unique<generator::Generator>(
         std::move(chosen.backend), commandSettings(invocation.program, chosen.wireLog));
     if (const QString why = takeNow(*generator); !why.isEmpty()) {

@@ -44,12 +44,13 @@ void appendUtf8(std::string &out, char32_t c) {
 // Lists what the backend sees without opening anything: a generator that another program
 // holds, or that this user may not open, is listed all the same.
 int runList(const Invocation &invocation) {
-    std::string problem;
-    const generator::ChosenBackend chosen = generator::chooseBackend(invocation.program, &problem);
-    if (!chosen.backend) {
-        complain(QString::fromStdString(problem));
+    const dds::Result<generator::ChosenBackend> choice =
+        generator::chooseBackend(invocation.program);
+    if (!choice) {
+        complain(QString::fromStdString(choice.error()));
         return ExitBadInput;
     }
+    const generator::ChosenBackend &chosen = *choice;
     const QString &serial = invocation.program.serial;
     std::vector<device::HidDeviceInfo> devices = chosen.backend->enumerate();
     if (!serial.isEmpty()) {

@@ -103,7 +103,7 @@ int runServe(const Invocation &invocation) {
     // No client after the stop, no point; what the clients sent is still written.
     announcement.reset();
     server.reset();
-    generator->sweep().stop();
+    generator->stopSweep();
     return finishWhenWritten(*generator);
 }
 

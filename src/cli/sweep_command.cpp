@@ -325,8 +325,6 @@ std::optional<std::int64_t> pageCycle(const control::SweepInputs &inputs) {
 
 int runSweepRequest(generator::Generator &generator, const SweepRequest &request,
                     bool showProgress) {
-    generator::SweepEngine &sweep = generator.sweep();
-
     // The count or the runs' end, whichever comes first.
     std::optional<long long> lastPoint = request.count;
     if (request.plan) {
@@ -341,7 +339,7 @@ int runSweepRequest(generator::Generator &generator, const SweepRequest &request
         const std::optional<std::int64_t> cycle =
             request.plan ? static_cast<std::int64_t>(request.plan->cycle.size())
                          : pageCycle(request.inputs);
-        progress = std::make_unique<SweepProgress>(sweep, cycle, lastPoint);
+        progress = std::make_unique<SweepProgress>(generator, cycle, lastPoint);
         // Before exitWhenLost says why on the terminal.
         QObject::connect(&generator, &generator::Generator::connectionChanged, progress.get(),
                          [bar = progress.get()](bool connected) {
@@ -351,8 +349,8 @@ int runSweepRequest(generator::Generator &generator, const SweepRequest &request
     }
     exitWhenLost(generator);
 
-    const auto stopNow = [&sweep] {
-        sweep.stop();
+    const auto stopNow = [&generator] {
+        generator.stopSweep();
         QCoreApplication::exit(ExitOk);
     };
     InterruptNotifier interrupt;
@@ -362,25 +360,26 @@ int runSweepRequest(generator::Generator &generator, const SweepRequest &request
     // The engine ends the sweep at the count or after its runs, on its own thread: no point
     // after the last can slip out before this program hears of it.
     if (request.count)
-        sweep.setPointLimit(*request.count);
+        generator.setSweepPointLimit(*request.count);
     if (lastPoint) {
-        QObject::connect(&sweep, &generator::SweepEngine::pointSent, &generator,
+        QObject::connect(&generator, &generator::Generator::sweepPointSent, &generator,
                          [&, last = *lastPoint](double, qint64 sent) {
                              if (sent == last)
                                  exitOnceWritten(generator);
                          });
     }
     if (request.plan) {
-        sweep.startPlan(*request.plan);
+        generator.startSweep(*request.plan);
     } else {
-        const control::SweepStartResult started = sweep.start(request.inputs);
-        if (!started.interval || !started.point) {
+        const std::optional<control::SweepStartResult> started =
+            generator.startSweep(request.inputs);
+        if (!started || !started->interval || !started->point) {
             complain(QStringLiteral("sweep: the sweep cannot start"));
             return ExitBadInput;
         }
     }
     const int exitCode = QCoreApplication::exec();
-    sweep.stop();
+    generator.stopSweep();
     if (progress)
         progress->finish();
     return exitCode;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sweep_progress.h"
 
-#include "generator/sweep_engine.h"
+#include "generator/generator.h"
 
 #include <QTimer>
 
@@ -62,13 +62,13 @@ SweepProgressState afterPoint(SweepProgressState state, double megahertz, std::i
     return state;
 }
 
-SweepProgress::SweepProgress(generator::SweepEngine &engine, std::optional<std::int64_t> cycle,
+SweepProgress::SweepProgress(generator::Generator &generator, std::optional<std::int64_t> cycle,
                              std::optional<std::int64_t> total, QObject *parent)
     : QObject(parent), refresh_(new QTimer(this)) {
     state_.cycle = cycle;
     state_.total = total;
     clock_.start();
-    connect(&engine, &generator::SweepEngine::pointSent, this, &SweepProgress::onPoint);
+    connect(&generator, &generator::Generator::sweepPointSent, this, &SweepProgress::onPoint);
     refresh_->setInterval(RefreshInterval);
     connect(refresh_, &QTimer::timeout, this, &SweepProgress::show);
 }

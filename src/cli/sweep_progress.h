@@ -12,7 +12,7 @@
 class QTimer;
 
 namespace dds::generator {
-class SweepEngine;
+class Generator;
 }
 
 namespace dds::cli {
@@ -41,7 +41,7 @@ std::string progressLine(const SweepProgressState &state);
 class SweepProgress : public QObject {
     Q_OBJECT
 public:
-    SweepProgress(generator::SweepEngine &engine, std::optional<std::int64_t> cycle,
+    SweepProgress(generator::Generator &generator, std::optional<std::int64_t> cycle,
                   std::optional<std::int64_t> total, QObject *parent = nullptr);
 
     // The last state, and the line ended so that the shell's prompt comes below it.

@@ -30,12 +30,13 @@ private:
 
 } // namespace
 
-ChosenBackend chooseBackend(const ProgramOptions &options, std::string *error) {
+dds::Result<ChosenBackend> chooseBackend(const ProgramOptions &options) {
     ChosenBackend chosen;
     if (!options.wireLog.isEmpty()) {
-        chosen.wireLog = device::WireLog::open(options.wireLog.toStdString(), error);
+        std::string why;
+        chosen.wireLog = device::WireLog::open(options.wireLog.toStdString(), &why);
         if (!chosen.wireLog)
-            return chosen;
+            return dds::Refused{why};
     }
     if (options.simulate)
         chosen.backend = std::make_unique<SimulatedGeneratorBackend>();

@@ -3,6 +3,7 @@
 
 #include "device/hid_backend.h"
 #include "device/wire_log.h"
+#include "entry/result.h"
 #include "generator/program_options.h"
 
 #include <memory>
@@ -17,8 +18,8 @@ struct ChosenBackend {
 };
 
 // hidapi, or a simulated bus with one generator plugged in (the bus lives as long as the
-// backend), wrapped in the wire log when asked. No backend, with the reason in *error, when
-// the wire log cannot be written.
-ChosenBackend chooseBackend(const ProgramOptions &options, std::string *error);
+// backend), wrapped in the wire log when asked. Refused, saying why, when the wire log
+// cannot be written.
+dds::Result<ChosenBackend> chooseBackend(const ProgramOptions &options);
 
 } // namespace dds::generator

@@ -220,6 +220,19 @@ void Generator::restartStatusPoll() {
     statusTimer_.start();
 }
 
+void Generator::stopStatusPoll() {
+    statusTimer_.stop();
+}
+
+std::chrono::milliseconds Generator::statusPollRemaining() const {
+    return statusTimer_.remainingTimeAsDuration();
+}
+
+void Generator::HIDCtlDeviceData() {
+    if (held_)
+        onDeviceData(*held_);
+}
+
 void Generator::onDeviceData(device::HidDevice &device) {
     // A report read under an earlier check-out, or from another device, is not ours.
     if (&device != held_)
@@ -303,6 +316,34 @@ bool Generator::sweepHasEnd() const {
 
 void Generator::setSweepPointLimit(std::int64_t points) {
     sweep_.setPointLimit(points);
+}
+
+void Generator::sweepTick() {
+    sweep_.tick();
+}
+
+int Generator::sweepInterval() const {
+    return sweep_.interval();
+}
+
+double Generator::sweepFrequency() const {
+    return sweep_.currentFrequency();
+}
+
+std::int64_t Generator::sweepPointsSent() const {
+    return sweep_.pointsSent();
+}
+
+control::SweepInputs Generator::sweepInputs() const {
+    return sweep_.inputs();
+}
+
+QString Generator::sweepKind() const {
+    return sweep_.kind();
+}
+
+QString Generator::sweepPriority() const {
+    return sweep_.priority();
 }
 
 bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {

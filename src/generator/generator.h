@@ -88,10 +88,8 @@ public:
     // the lock is let go once it is.
     void release();
 
-    device::HidController &controller() { return *controller_; }
     // The generator checked out now, or none.
     device::HidDevice *heldDevice() const { return held_; }
-    device::HidDevice *const &heldSlot() const { return held_; }
 
     // The device-change handler: checks a held generator in, enumerates, checks the chosen
     // generator out; then connectionChanged.
@@ -102,6 +100,9 @@ public:
     void takeNow();
     // The enumerate event: takes the offered device when it is the generator to hold.
     bool HIDCtlEnumerate(device::HidDevice &device, int index);
+    // The data event: reads one status report from the held generator and tells it in
+    // statusReceived; nothing happens when nothing can be read.
+    void HIDCtlDeviceData();
 
     bool isConnected() const { return held_ != nullptr; }
     const TakeOutcome &lastTake() const { return take_; }
@@ -112,12 +113,16 @@ public:
     // "<maker> <product> (Ver=a.b.c.d, SN=serial)" of the held generator.
     QString description() const;
 
-    // The status poll: a QTimer of 500 ms that runs from creation on.
-    QTimer &statusTimer() { return statusTimer_; }
-    // One status request now (the timer's tick).
+    // The status poll runs every StatusInterval from creation on; this is its tick, one
+    // status request now.
     void pollStatus();
-    // A fresh 500 ms period.
+    // A fresh 500 ms period; the poll runs again after stopStatusPoll.
     void restartStatusPoll();
+    // No poll until restartStatusPoll (tests that hand the window their own reports).
+    void stopStatusPoll();
+    bool statusPollRunning() const { return statusTimer_.isActive(); }
+    // Until the poll's next tick.
+    std::chrono::milliseconds statusPollRemaining() const;
     // What the held generator last reported; nothing before its first report.
     const std::optional<protocol::StatusReading> &lastStatus() const { return status_; }
     // done runs from the event loop once the held generator's first status report is here,
@@ -126,9 +131,11 @@ public:
     // A generator is held and its first report may still come.
     bool statusPending() const;
 
-    // A page's Set: the page's rule first (a Manual, Presets or Power correction Set
-    // restarts the status poll and stops the sweep; a PLL Set does neither), then its
-    // reports in order. False when no generator is held (nothing is sent).
+    // A page's Set, whole: whether the sweep may start after it, when the page decides it
+    // (sweepStartEnabled: a Manual Set, whichever front end sent it); the page's rule (a
+    // Manual, Presets or Power correction Set restarts the status poll and stops the sweep;
+    // a PLL Set does neither); then its reports in order. False when no generator is held
+    // (nothing is sent; the Start rule still follows the Set).
     bool apply(const control::PageResult &result);
     // Reports in order without a page's rule. Each is followed to its end: a report that is
     // not written is noted in the wire log and told to the next whenWritten.
@@ -136,9 +143,9 @@ public:
 
     // Whether the sweep may start: not after a Manual Set in front-panel control, as the
     // window's Start button is disabled then. Every front end's Manual Set reaches apply(),
-    // which keeps it; a front end follows sweepStartAllowedChanged.
+    // which keeps it (the page result's sweepStartEnabled); a front end follows
+    // sweepStartAllowedChanged.
     bool sweepStartAllowed() const { return sweepStartAllowed_; }
-    void setSweepStartAllowed(bool allowed);
 
     // The sweep, for every front end: started and stopped here, each start asking the rule
     // above. The page's own sweep from its fields (the engine's start: the page's checks);
@@ -153,9 +160,19 @@ public:
     bool sweepHasEnd() const;
     // See SweepEngine::setPointLimit.
     void setSweepPointLimit(std::int64_t points);
-
-    SweepEngine &sweep() { return sweep_; }
-    const SweepEngine &sweep() const { return sweep_; }
+    // The next point now, as at a deadline: the window's sweep timer slot, and the whole
+    // pacing with SweepPacing::Caller.
+    void sweepTick();
+    // What the sweep runs: its interval in ms (0 before the first start), the last point
+    // sent in MHz (0 before the first start), the points sent since its start, the fields
+    // it runs from as validated, what it is ("list sweep, 20 points"; empty for the page's
+    // own), and the pacing thread's priority (empty until known, and with Caller pacing).
+    int sweepInterval() const;
+    double sweepFrequency() const;
+    std::int64_t sweepPointsSent() const;
+    control::SweepInputs sweepInputs() const;
+    QString sweepKind() const;
+    QString sweepPriority() const;
 
     // done runs from the event loop once every report submitted so far has been written, or
     // given up because its write failed or the generator went away. Calls complete in order.
@@ -185,6 +202,7 @@ Q_SIGNALS:
     void reportSettled(const dds::protocol::OutputReport &report, bool written);
 
 private:
+    void setSweepStartAllowed(bool allowed);
     void onDeviceData(device::HidDevice &device);
     bool isChosen(const device::HidDevice &device) const;
     // Takes the lock of the generator about to be checked out, or keeps it when it is that

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "generator/realtime_priority.h"
 
+#include "entry/result.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -19,60 +21,60 @@ namespace {
 const QString RtkitService = QStringLiteral("org.freedesktop.RealtimeKit1");
 const QString RtkitPath = QStringLiteral("/org/freedesktop/RealtimeKit1");
 
-bool setFifo(int threadId, int priority, std::string *why) {
+dds::Outcome<> setFifo(int threadId, int priority) {
     sched_param param{};
     param.sched_priority = priority;
     if (::sched_setscheduler(threadId, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0)
-        return true;
-    *why = std::string("SCHED_FIFO: ") + std::strerror(errno);
-    return false;
+        return dds::Done{};
+    return dds::Refused{std::string("SCHED_FIFO: ") + std::strerror(errno)};
 }
 
-qlonglong rtkitProperty(const char *name, std::string *why) {
+dds::Result<qlonglong> rtkitProperty(const char *name) {
     QDBusInterface properties(RtkitService, RtkitPath,
                               QStringLiteral("org.freedesktop.DBus.Properties"),
                               QDBusConnection::systemBus());
     const QDBusReply<QVariant> reply =
         properties.call(QStringLiteral("Get"), RtkitService, QString::fromLatin1(name));
-    if (!reply.isValid()) {
-        *why = "RealtimeKit: " + reply.error().message().toStdString();
-        return -1;
-    }
+    if (!reply.isValid())
+        return dds::Refused{"RealtimeKit: " + reply.error().message().toStdString()};
     return reply.value().toLongLong();
 }
 
 // RealtimeKit refuses a process whose real-time threads could run without limit.
-bool limitRealtimeRuntime(qlonglong maxMicroseconds, std::string *why) {
+dds::Outcome<> limitRealtimeRuntime(qlonglong maxMicroseconds) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_RTTIME, &limit) == 0 && limit.rlim_max != RLIM_INFINITY &&
         limit.rlim_max <= static_cast<rlim_t>(maxMicroseconds))
-        return true;
+        return dds::Done{};
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(maxMicroseconds);
     if (::setrlimit(RLIMIT_RTTIME, &limit) == 0)
-        return true;
-    *why = std::string("RLIMIT_RTTIME: ") + std::strerror(errno);
-    return false;
+        return dds::Done{};
+    return dds::Refused{std::string("RLIMIT_RTTIME: ") + std::strerror(errno)};
 }
 
-bool throughRealtimeKit(int threadId, int *priority, std::string *why) {
-    if (!QDBusConnection::systemBus().isConnected()) {
-        *why = "RealtimeKit: no system bus";
-        return false;
-    }
-    const qlonglong maxPriority = rtkitProperty("MaxRealtimePriority", why);
-    const qlonglong maxRuntime = rtkitProperty("RTTimeUSecMax", why);
-    if (maxPriority < 1 || maxRuntime < 1 || !limitRealtimeRuntime(maxRuntime, why))
-        return false;
-    *priority = static_cast<int>(std::min<qlonglong>(*priority, maxPriority));
+// The priority granted: the one asked for, or RealtimeKit's highest when that is lower.
+dds::Result<int> throughRealtimeKit(int threadId, int priority) {
+    if (!QDBusConnection::systemBus().isConnected())
+        return dds::Refused{"RealtimeKit: no system bus"};
+    const dds::Result<qlonglong> maxPriority = rtkitProperty("MaxRealtimePriority");
+    const dds::Result<qlonglong> maxRuntime = rtkitProperty("RTTimeUSecMax");
+    // Both are asked for; when both fail, the second says why.
+    if (!maxRuntime)
+        return dds::Refused{maxRuntime.error()};
+    if (!maxPriority)
+        return dds::Refused{maxPriority.error()};
+    if (*maxPriority < 1 || *maxRuntime < 1)
+        return dds::Refused{std::string()};
+    if (const dds::Outcome<> limited = limitRealtimeRuntime(*maxRuntime); !limited)
+        return dds::Refused{limited.error()};
+    const int granted = static_cast<int>(std::min<qlonglong>(priority, *maxPriority));
     QDBusInterface rtkit(RtkitService, RtkitPath, RtkitService, QDBusConnection::systemBus());
     const QDBusMessage reply =
         rtkit.call(QStringLiteral("MakeThreadRealtime"), QVariant::fromValue(qulonglong(threadId)),
-                   QVariant::fromValue(quint32(*priority)));
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        *why = "RealtimeKit: " + reply.errorMessage().toStdString();
-        return false;
-    }
-    return true;
+                   QVariant::fromValue(quint32(granted)));
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return dds::Refused{"RealtimeKit: " + reply.errorMessage().toStdString()};
+    return granted;
 }
 
 } // namespace
@@ -90,15 +92,14 @@ std::string PriorityOutcome::describe() const {
 }
 
 PriorityOutcome raiseToRealtime(int threadId, int priority) {
-    PriorityOutcome outcome;
-    std::string direct;
-    if (setFifo(threadId, priority, &direct))
+    const dds::Outcome<> direct = setFifo(threadId, priority);
+    if (direct)
         return {PriorityOutcome::Way::Direct, priority, {}};
-    std::string viaKit;
-    int granted = priority;
-    if (throughRealtimeKit(threadId, &granted, &viaKit))
-        return {PriorityOutcome::Way::RealtimeKit, granted, {}};
-    outcome.why = direct + "; " + viaKit;
+    const dds::Result<int> viaKit = throughRealtimeKit(threadId, priority);
+    if (viaKit)
+        return {PriorityOutcome::Way::RealtimeKit, *viaKit, {}};
+    PriorityOutcome outcome;
+    outcome.why = direct.error() + "; " + viaKit.error();
     return outcome;
 }
 

@@ -351,23 +351,22 @@ TEST_F(SessionTest, SweepEndsAtTheCount) {
     ASSERT_EQ(std::string(halfSteps.name), "half steps");
     const auto count = static_cast<std::int64_t>(halfSteps.millihertz.size());
 
-    dds::generator::SweepEngine &sweep = generator.sweep();
-    sweep.setPointLimit(count);
+    generator.setSweepPointLimit(count);
     std::vector<qint64> heard;
     bool stopped = false;
-    QObject::connect(&sweep, &dds::generator::SweepEngine::pointSent, &generator,
+    QObject::connect(&generator, &dds::generator::Generator::sweepPointSent, &generator,
                      [&](double, qint64 sent) { heard.push_back(sent); });
-    QObject::connect(&sweep, &dds::generator::SweepEngine::stopped, &generator, [&] {
+    QObject::connect(&generator, &dds::generator::Generator::sweepStopped, &generator, [&] {
         EXPECT_TRUE(!heard.empty() && heard.back() == count) << "stopped before the last point";
         stopped = true;
     });
     dds::control::SweepInputs inputs = halfSteps.inputs;
     inputs.time = "10";
-    const dds::control::SweepStartResult started = sweep.start(inputs);
-    ASSERT_TRUE(started.interval && started.point);
+    const auto started = generator.startSweep(inputs);
+    ASSERT_TRUE(started && started->interval && started->point);
     std::this_thread::sleep_for(10ms * count + 200ms); // no event loop meanwhile
-    EXPECT_EQ(sweep.pointsSent(), count);
-    EXPECT_FALSE(sweep.isActive());
+    EXPECT_EQ(generator.sweepPointsSent(), count);
+    EXPECT_FALSE(generator.sweepRunning());
 
     ASSERT_TRUE(pumpUntil([&] { return stopped; }));
     ASSERT_TRUE(written(generator));
@@ -384,19 +383,19 @@ TEST_F(SessionTest, NoSweepPointAfterStop) {
     simulated->setWriteDelay(40ms);
     Generator &generator = ctl();
     ASSERT_EQ(dds::cli::takeNow(generator), "");
-    dds::generator::SweepEngine &sweep = generator.sweep();
-    const dds::control::SweepStartResult started = sweep.start({"10", "0", "1", "1", "150"});
-    ASSERT_TRUE(started.interval && started.point);
+    const auto started =
+        generator.startSweep(dds::control::SweepInputs{"10", "0", "1", "1", "150"});
+    ASSERT_TRUE(started && started->interval && started->point);
     pumpFor(150ms);
-    sweep.stop();
-    const std::int64_t sent = sweep.pointsSent();
+    generator.stopSweep();
+    const std::int64_t sent = generator.sweepPointsSent();
     const std::size_t arrivedAtStop = received(*simulated).size();
     ASSERT_TRUE(written(generator));
     pumpFor(100ms);
     const std::size_t arrived = received(*simulated).size();
     EXPECT_LE(arrived, arrivedAtStop + 1);
     EXPECT_LT(static_cast<std::int64_t>(arrived), sent);
-    EXPECT_EQ(sweep.pointsSent(), sent);
+    EXPECT_EQ(generator.sweepPointsSent(), sent);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // is locked against other programs (dds-ctl) as theirs is against it.
 
 #include "device/generator_lock.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
+
+using dds::test::widget;
 
 using namespace dds;
 using device::GeneratorLock;
@@ -18,11 +21,11 @@ namespace {
 constexpr int WaitMs = 5000;
 
 QString connectionLine(const TForm1 &form) {
-    return form.Label_device_conn_check->text();
+    return widget<QLabel>(form, "Label_device_conn_check")->text();
 }
 
 QString connectionTip(const TForm1 &form) {
-    return form.Label_device_conn_check->toolTip();
+    return widget<QLabel>(form, "Label_device_conn_check")->toolTip();
 }
 
 class WindowGeneratorTest : public QObject {

@@ -6,6 +6,7 @@
 #include "control/manual_page.h"
 #include "control/pll_page.h"
 #include "control/presets_page.h"
+#include "control/sweep_plan.h"
 #include "device/generator_lock.h"
 #include "device/wire_log.h"
 #include "protocol/report_codec.h"
@@ -94,26 +95,27 @@ TEST_F(GeneratorTest, EachPageKeepsItsRuleAboutTheSweepAndThePoll) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         device->clearWireLog();
-        ASSERT_TRUE(core->sweep().start({"60000", "10", "1", "1", "150"}).point);
+        const auto started = core->startSweep(control::SweepInputs{"60000", "10", "1", "1", "150"});
+        ASSERT_TRUE(started && started->point);
         ASSERT_TRUE(waitForCommands(1));
         pumpFor(300ms);
         device->clearWireLog();
         int stopped = 0;
         const auto connection =
-            QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { ++stopped; });
+            QObject::connect(core.get(), &generator::Generator::sweepStopped, [&] { ++stopped; });
 
         EXPECT_TRUE(core->apply(c.result));
 
         QObject::disconnect(connection);
-        EXPECT_EQ(core->sweep().isActive(), !c.stops);
+        EXPECT_EQ(core->sweepRunning(), !c.stops);
         EXPECT_EQ(stopped, c.stops ? 1 : 0);
         if (c.stops)
-            EXPECT_GE(core->statusTimer().remainingTime(), 400);
+            EXPECT_GE(core->statusPollRemaining(), 400ms);
         else
-            EXPECT_LE(core->statusTimer().remainingTime(), 250);
+            EXPECT_LE(core->statusPollRemaining(), 250ms);
         ASSERT_TRUE(waitForCommands(c.result.reports.size()));
         EXPECT_EQ(hexStringList(commands(*device)), hexStringList(c.result.reports));
-        core->sweep().stop();
+        core->stopSweep();
     }
 }
 
@@ -215,14 +217,58 @@ TEST_F(GeneratorTest, ASilentGeneratorSettlesTheWaitAfterOneSecond) {
     EXPECT_FALSE(core->statusPending());
 }
 
+// Whether Start is allowed is the last Manual Set's control mode, whoever sent it: a page
+// that does not decide it leaves it, and every kind of start is refused meanwhile, with
+// nothing sent.
 TEST_F(GeneratorTest, FrontPanelControlForbidsTheSweepUntilSoftwareControlAgain) {
-    makeGenerator();
+    makeGenerator({.sweepPacing = SweepPacing::Caller});
     std::vector<bool> told;
     QObject::connect(core.get(), &generator::Generator::sweepStartAllowedChanged,
                      [&](bool allowed) { told.push_back(allowed); });
-    core->setSweepStartAllowed(false);
-    core->setSweepStartAllowed(false);
-    core->setSweepStartAllowed(true);
+    const control::SweepInputs page{"60000", "10", "1", "1", "150"};
+    const auto planned = control::planSweep({control::ListSweep{{{1e6L, 0, {}}}}, 60'000});
+    ASSERT_TRUE(planned.plan);
+    const auto manual = [](int controlItem) {
+        return control::manualSet(
+            {"1", control::UnitItemMHz, "0", control::InternalClock, controlItem});
+    };
+    struct Step {
+        const char *name;
+        control::PageResult result;
+        bool allowed;
+    };
+    const std::vector<Step> steps = {
+        {"front panel", manual(control::FrontPanelControl), false},
+        {"front panel again", manual(control::FrontPanelControl), false},
+        {"PLL", control::pllSet({}), false},
+        {"presets", control::presetsSet({}), false},
+        {"software", manual(control::SoftwareControl), true},
+        {"PLL after software", control::pllSet({}), true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(core->apply(step.result));
+        ASSERT_TRUE(waitForCommands(step.result.reports.size()));
+        device->clearWireLog();
+        EXPECT_EQ(core->sweepStartAllowed(), step.allowed);
+        // A started sweep's first point goes out at once.
+        const auto sentAtStart = [&] {
+            if (!step.allowed) {
+                pumpFor(50ms);
+                return commands(*device).empty();
+            }
+            const bool sent = waitForCommands(1);
+            core->stopSweep();
+            device->clearWireLog();
+            return sent;
+        };
+        EXPECT_EQ(core->startSweep(page).has_value(), step.allowed);
+        EXPECT_EQ(core->sweepRunning(), step.allowed);
+        EXPECT_TRUE(sentAtStart());
+        EXPECT_EQ(core->startSweep(*planned.plan), step.allowed);
+        EXPECT_EQ(core->sweepRunning(), step.allowed);
+        EXPECT_TRUE(sentAtStart());
+    }
     EXPECT_EQ(told, (std::vector<bool>{false, true}));
 }
 

@@ -32,19 +32,19 @@ TEST_F(SweepEngineTest, SendsThePagesPointsForEveryCase) {
     for (const cc::SweepCase &c : cc::sweepCases()) {
         SCOPED_TRACE(c.name);
         device->clearWireLog();
-        const control::SweepStartResult start = core->sweep().start(c.inputs);
-        ASSERT_TRUE(start.interval);
-        EXPECT_EQ(*start.interval, c.interval);
-        EXPECT_EQ(core->sweep().inputs().time, c.textsAfter.time);
+        const auto start = core->startSweep(c.inputs);
+        ASSERT_TRUE(start && start->interval);
+        EXPECT_EQ(*start->interval, c.interval);
+        EXPECT_EQ(core->sweepInputs().time, c.textsAfter.time);
         ASSERT_TRUE(waitForCommands(1));
         // A newer point replaces one not yet written, so each tick waits for its point.
         for (std::size_t sent = 1; sent < c.millihertz.size(); ++sent) {
-            core->sweep().tick();
+            core->sweepTick();
             ASSERT_TRUE(waitForCommands(sent + 1));
         }
         EXPECT_EQ(hexStringList(commands(*device)), hexStringList(cc::sweepReports(c)));
-        EXPECT_EQ(core->sweep().pointsSent(), static_cast<std::int64_t>(c.millihertz.size()));
-        core->sweep().stop();
+        EXPECT_EQ(core->sweepPointsSent(), static_cast<std::int64_t>(c.millihertz.size()));
+        core->stopSweep();
     }
 }
 
@@ -52,9 +52,10 @@ TEST_F(SweepEngineTest, AStartThatCannotBeReadChangesNothing) {
     makeGenerator({.sweepPacing = SweepPacing::Caller});
     control::SweepInputs inputs;
     inputs.time = "1000.5";
-    const control::SweepStartResult result = core->sweep().start(inputs);
-    EXPECT_EQ(result.error, "'1000.5' is not a valid integer value");
-    EXPECT_FALSE(core->sweep().isActive());
+    const auto result = core->startSweep(inputs);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->error, "'1000.5' is not a valid integer value");
+    EXPECT_FALSE(core->sweepRunning());
     pumpFor(100ms);
     EXPECT_TRUE(commands(*device).empty());
 }
@@ -65,9 +66,9 @@ TEST_F(SweepEngineTest, PacesToAbsoluteDeadlinesAndStopsAtOnce) {
     makeGenerator();
     control::SweepInputs inputs;
     inputs.time = "20";
-    ASSERT_TRUE(core->sweep().start(inputs).point);
+    ASSERT_TRUE(core->startSweep(inputs).value().point);
     ASSERT_TRUE(waitForCommands(41));
-    core->sweep().stop();
+    core->stopSweep();
     const std::size_t atStop = commands(*device).size();
     pumpFor(100ms);
     // One point may have been on its way as the stop came.
@@ -95,11 +96,11 @@ TEST_F(SweepEngineTest, StartedAgainKeepsItsRhythm) {
     makeGenerator();
     control::SweepInputs inputs;
     inputs.time = "300";
-    ASSERT_TRUE(core->sweep().start(inputs).point);
+    ASSERT_TRUE(core->startSweep(inputs).value().point);
     pumpFor(150ms);
-    ASSERT_TRUE(core->sweep().start(inputs).point);
+    ASSERT_TRUE(core->startSweep(inputs).value().point);
     ASSERT_TRUE(waitForCommands(3));
-    core->sweep().stop();
+    core->stopSweep();
     const std::vector<sim::WireEntry> entries = commandEntries(*device);
     const double tick = milliseconds(entries[2].at - entries[0].at);
     EXPECT_GT(tick, 200); // margin for a late first write
@@ -114,13 +115,13 @@ TEST_F(SweepEngineTest, RunsOnWithoutAGeneratorAndReachesTheNextOne) {
     ASSERT_TRUE(pumpUntil([&] { return !core->isConnected(); }));
     control::SweepInputs inputs;
     inputs.time = "60000";
-    ASSERT_TRUE(core->sweep().start(inputs).point);
-    core->sweep().tick();
-    EXPECT_EQ(core->sweep().currentFrequency(), 2.0);
+    ASSERT_TRUE(core->startSweep(inputs).value().point);
+    core->sweepTick();
+    EXPECT_EQ(core->sweepFrequency(), 2.0);
     device->clearWireLog();
     bus->plugGenerator(device);
     ASSERT_TRUE(pumpUntil([&] { return core->isConnected(); }));
-    core->sweep().tick();
+    core->sweepTick();
     ASSERT_TRUE(waitForCommands(1));
     EXPECT_EQ(hexStringList(commands(*device)), hexStringList({cc::output(3 * cc::MHz, 10'000)}));
 }
@@ -134,8 +135,8 @@ TEST_F(SweepEngineTest, TheWireLogSaysWhichPriorityTheSweepGot) {
     auto log = device::WireLog::open(path, &error);
     ASSERT_TRUE(log) << error;
     makeGenerator({.wireLog = log});
-    ASSERT_TRUE(pumpUntil([&] { return !core->sweep().priority().isEmpty(); }));
-    const std::string priority = core->sweep().priority().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return !core->sweepPriority().isEmpty(); }));
+    const std::string priority = core->sweepPriority().toStdString();
     EXPECT_TRUE(priority.starts_with("SCHED_FIFO ") || priority.starts_with("normal ("))
         << priority;
     std::ifstream file(path);
@@ -165,17 +166,17 @@ TEST_F(SweepEngineTest, APlanWithRunsSendsItsPointsAndStops) {
                                       control::SweepShape::Triangle};
     triangle.runs = 2;
     int stopped = 0;
-    QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { ++stopped; });
+    QObject::connect(core.get(), &generator::Generator::sweepStopped, [&] { ++stopped; });
     QString kind;
-    QObject::connect(&core->sweep(), &generator::SweepEngine::planStarted,
+    QObject::connect(core.get(), &generator::Generator::sweepPlanStarted,
                      [&](const QString &k) { kind = k; });
 
-    core->sweep().startPlan(plan(triangle));
+    ASSERT_TRUE(core->startSweep(plan(triangle)));
     EXPECT_EQ(kind, "linear frequency sweep, 3 points, triangle, 2 runs");
-    EXPECT_EQ(core->sweep().kind(), kind);
+    EXPECT_EQ(core->sweepKind(), kind);
     ASSERT_TRUE(waitForCommands(1));
-    for (std::size_t sent = 1; core->sweep().isActive(); ++sent) {
-        core->sweep().tick();
+    for (std::size_t sent = 1; core->sweepRunning(); ++sent) {
+        core->sweepTick();
         ASSERT_TRUE(waitForCommands(sent + 1));
     }
     EXPECT_EQ(stopped, 1);
@@ -192,8 +193,8 @@ TEST_F(SweepEngineTest, APlanKeepsEachPointsDwell) {
     control::SweepDefinition definition{list, 10};
     definition.runs = 1;
     bool stopped = false;
-    QObject::connect(&core->sweep(), &generator::SweepEngine::stopped, [&] { stopped = true; });
-    core->sweep().startPlan(plan(definition));
+    QObject::connect(core.get(), &generator::Generator::sweepStopped, [&] { stopped = true; });
+    ASSERT_TRUE(core->startSweep(plan(definition)));
     ASSERT_TRUE(pumpUntil([&] { return stopped; }));
     ASSERT_TRUE(waitForCommands(3));
     const std::vector<sim::WireEntry> entries = commandEntries(*device);
@@ -205,7 +206,7 @@ TEST_F(SweepEngineTest, APlanKeepsEachPointsDwell) {
     EXPECT_LT(second, 100);
     EXPECT_GT(third, 130);
     EXPECT_LT(third, 230);
-    EXPECT_FALSE(core->sweep().isActive());
+    EXPECT_FALSE(core->sweepRunning());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/tform1.h"
 #include "device/hidapi/hidapi_backend.h"
 #include "support/error_recorder.h"
+#include "support/window_controls.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace dds::kernel_test;
@@ -88,15 +91,16 @@ private slots:
         form_ = std::make_unique<TForm1>(std::make_unique<device::HidapiBackend>());
         form_->show();
         QTRY_VERIFY_WITH_TIMEOUT(!warnings().isEmpty(), EventTimeoutMs);
-        QCOMPARE(form_->Label_device_conn_check->text(), QString("Disconnected"));
-        QCOMPARE(form_->Label_device_power_check->text(), QString(""));
-        QCOMPARE(form_->HidDevice, nullptr);
+        QCOMPARE(widget<QLabel>(*form_, "Label_device_conn_check")->text(),
+                 QString("Disconnected"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_device_power_check")->text(), QString(""));
+        QCOMPARE(form_->HidDevice(), nullptr);
 
         const QString advice = warnings().first()->informativeText();
         qInfo().noquote() << "advice:" << advice;
         QVERIFY2(advice.contains(rule_), qPrintable(advice));
         QVERIFY2(advice.contains("permission", Qt::CaseInsensitive), qPrintable(advice));
-        QVERIFY(form_->Label_device_conn_check->toolTip().contains(rule_));
+        QVERIFY(widget<QLabel>(*form_, "Label_device_conn_check")->toolTip().contains(rule_));
     }
 
     // Polls, device changes and a replug go on without a crash, an error box or a byte
@@ -107,8 +111,9 @@ private slots:
         std::string error;
         QVERIFY2(uhidGenerator->plug(&error), error.c_str());
         QTest::qWait(2000);
-        QCOMPARE(form_->Label_device_conn_check->text(), QString("Disconnected"));
-        QCOMPARE(form_->HidDevice, nullptr);
+        QCOMPARE(widget<QLabel>(*form_, "Label_device_conn_check")->text(),
+                 QString("Disconnected"));
+        QCOMPARE(form_->HidDevice(), nullptr);
         QVERIFY(uhidGenerator->rawOutputs().empty());
         QCOMPARE(uhidGenerator->opens(), 0);
         QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));

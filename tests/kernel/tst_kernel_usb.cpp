@@ -8,6 +8,7 @@
 #include "usb_checks.h"
 
 #include "support/event_loop_gap.h"
+#include "support/window_controls.h"
 #include "support/window_pages.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace std::chrono_literals;
@@ -183,7 +186,7 @@ private slots:
     // reports again, the points that went stale meanwhile are not sent, nothing is sent twice.
     void windowRidesOutAGeneratorThatHoldsReports() {
         dds::test::fillSweepPage(*form_, {"10", "10", "1", "1", "150"});
-        form_->Button_sweep_start->click();
+        widget<QPushButton>(*form_, "Button_sweep_start")->click();
         QTest::qWait(500);
 
         dds::test::EventLoopGap gap(10ms);
@@ -195,10 +198,10 @@ private slots:
         QTest::qWait(300);
         dds::test::fillManualPage(*form_,
                                   dds::test::caseNamed(control_cases::manualCases(), ManualCase));
-        form_->Button_man_set->click();
+        widget<QPushButton>(*form_, "Button_man_set")->click();
         QTest::qWait(static_cast<int>((ShortStall + 1500ms).count()));
         gap.stop();
-        form_->Button_sweep_stop->click();
+        widget<QPushButton>(*form_, "Button_sweep_stop")->click();
         QTest::qWait(300);
 
         qInfo("longest event-loop gap while the generator held reports: %lld ms", gap.longestMs());
@@ -235,7 +238,7 @@ private slots:
         const int abandoned = gadget_->abandonedTransfers();
         gadget_->stallFor(LongStall);
         QTest::qWait(100);
-        form_->Button_man_set->click();
+        widget<QPushButton>(*form_, "Button_man_set")->click();
         QTest::qWait(static_cast<int>((LongStall + 1500ms).count()));
         QFile log(wireLogPath_);
         QVERIFY(log.open(QIODevice::ReadOnly));

@@ -8,11 +8,13 @@
 #include "virtual_generator.h"
 
 #include "app/tform1.h"
+#include "device/hid_controller.h"
 #include "device/hidapi/hidapi_backend.h"
 #include "protocol/report.h"
 #include "support/control_cases.h"
 #include "support/error_recorder.h"
 #include "support/event_loop_gap.h"
+#include "support/window_controls.h"
 #include "support/window_pages.h"
 
 #include <QMessageBox>
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace dds::kernel_test;
@@ -87,7 +91,9 @@ private:
             QCOMPARE(output.reportType, std::uint8_t{UHID_OUTPUT_REPORT});
     }
 
-    QString connectionLine() const { return form_->Label_device_conn_check->text(); }
+    QString connectionLine() const {
+        return widget<QLabel>(*form_, "Label_device_conn_check")->text();
+    }
 
     std::unique_ptr<VirtualGenerator> generator_;
     std::unique_ptr<UhidDevice> mouse_;
@@ -117,10 +123,11 @@ private slots:
     }
 
     void connectsToTheGeneratorAmongOthers() {
-        QVERIFY(form_->HidDevice);
-        QCOMPARE(form_->HidDevice->path(), generator_->hidrawPath());
-        QVERIFY(form_->Label_device_conn_check->toolTip().contains(
-            QString::fromStdString(GeneratorSerial)));
+        QVERIFY(form_->HidDevice());
+        QCOMPARE(form_->HidDevice()->path(), generator_->hidrawPath());
+        QVERIFY(widget<QLabel>(*form_, "Label_device_conn_check")
+                    ->toolTip()
+                    .contains(QString::fromStdString(GeneratorSerial)));
         QCOMPARE(QString::fromStdString(backend_->hotplugSource()), QString("kernel"));
     }
 
@@ -160,22 +167,26 @@ private slots:
     // What the window shows is what the generator answers: its default settings, then the
     // power-supply flag as it comes and goes.
     void showsTheGeneratorsStatus() {
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_info_freq->text(), QString("100.0000000 MHz"),
-                                  StatusTimeoutMs);
-        QCOMPARE(form_->Label_info_power->text(), QString("10.00 dBm"));
-        QCOMPARE(form_->Label_info_clk_src->text(), QString("Internal 10 MHz clock source"));
-        QCOMPARE(form_->Label_info_control->text(), QString("Software-controlled"));
-        QCOMPARE(form_->Label_info_PLL->text(), QString("PLL active"));
-        QCOMPARE(form_->Label_info_char_pump->text(), QString("Charge pump current: 150 uA"));
-        QCOMPARE(form_->Label_info_power_corr->text(), QString("Power correction active"));
-        QCOMPARE(form_->Label_device_power_check->text(), QString(""));
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_info_freq")->text(),
+                                  QString("100.0000000 MHz"), StatusTimeoutMs);
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_power")->text(), QString("10.00 dBm"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_clk_src")->text(),
+                 QString("Internal 10 MHz clock source"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_control")->text(),
+                 QString("Software-controlled"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_PLL")->text(), QString("PLL active"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_char_pump")->text(),
+                 QString("Charge pump current: 150 uA"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_info_power_corr")->text(),
+                 QString("Power correction active"));
+        QCOMPARE(widget<QLabel>(*form_, "Label_device_power_check")->text(), QString(""));
 
         generator_->model().setPowerSupply(false);
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_device_power_check->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_device_power_check")->text(),
                                   QString("Attach power source"), StatusTimeoutMs);
         generator_->model().setPowerSupply(true);
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_device_power_check->text(), QString(""),
-                                  StatusTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_device_power_check")->text(),
+                                  QString(""), StatusTimeoutMs);
     }
 
     void manualSetArrivesByteForByte_data() {
@@ -191,27 +202,33 @@ private slots:
         const auto &c = caseNamed(control_cases::manualCases(), qPrintable(name));
         dds::test::fillManualPage(*form_, c);
 
-        clickAndExpect(form_->Button_man_set, c.reports);
-        QCOMPARE(form_->Edit_man_freq->text(), QString::fromStdString(c.frequencyAfter));
-        QCOMPARE(form_->Edit_man_power->text(), QString::fromStdString(c.powerAfter));
+        clickAndExpect(widget<QPushButton>(*form_, "Button_man_set"), c.reports);
+        QCOMPARE(widget<QLineEdit>(*form_, "Edit_man_freq")->text(),
+                 QString::fromStdString(c.frequencyAfter));
+        QCOMPARE(widget<QLineEdit>(*form_, "Edit_man_power")->text(),
+                 QString::fromStdString(c.powerAfter));
         // The generator took the commands: its next answers show them.
         const QString control = c.inputs.controlItem == control_cases::FrontPanel
                                     ? "Front panel-controlled"
                                     : "Software-controlled";
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_info_control->text(), control, StatusTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_info_control")->text(), control,
+                                  StatusTimeoutMs);
         if (c.inputs.controlItem == control_cases::Software) {
-            QTRY_COMPARE_WITH_TIMEOUT(form_->Label_info_freq->text(), QString("12.5000000 MHz"),
-                                      StatusTimeoutMs);
-            QCOMPARE(form_->Label_info_power->text(), QString("5.00 dBm"));
+            QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_info_freq")->text(),
+                                      QString("12.5000000 MHz"), StatusTimeoutMs);
+            QCOMPARE(widget<QLabel>(*form_, "Label_info_power")->text(), QString("5.00 dBm"));
         }
     }
 
     void presetsSetArrivesByteForByte() {
         const auto &c = caseNamed(control_cases::presetsCases(), "bounds and fractions");
         dds::test::fillPresetsPage(*form_, c);
-        clickAndExpect(form_->Button_presets_set, control_cases::presetsReports(c));
-        QLineEdit *const frequencies[] = {form_->Edit_presets_1_freq, form_->Edit_presets_2_freq,
-                                          form_->Edit_presets_3_freq, form_->Edit_presets_4_freq};
+        clickAndExpect(widget<QPushButton>(*form_, "Button_presets_set"),
+                       control_cases::presetsReports(c));
+        QLineEdit *const frequencies[] = {widget<QLineEdit>(*form_, "Edit_presets_1_freq"),
+                                          widget<QLineEdit>(*form_, "Edit_presets_2_freq"),
+                                          widget<QLineEdit>(*form_, "Edit_presets_3_freq"),
+                                          widget<QLineEdit>(*form_, "Edit_presets_4_freq")};
         for (std::size_t n = 0; n < std::size(frequencies); ++n) {
             QCOMPARE(frequencies[n]->text(), QString::fromStdString(c.textsAfter[n].frequency));
             QCOMPARE(generator_->model().state().presetFrequency[n],
@@ -229,10 +246,12 @@ private slots:
         QFETCH(QString, name);
         const auto &c = caseNamed(control_cases::correctionCases(), qPrintable(name));
         dds::test::fillCorrectionPage(*form_, c);
-        clickAndExpect(form_->Button_corr_set, control_cases::correctionReports(c));
+        clickAndExpect(widget<QPushButton>(*form_, "Button_corr_set"),
+                       control_cases::correctionReports(c));
         const QString state =
             c.inputs.correctionOn ? "Power correction active" : "Power correction inactive";
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_info_power_corr->text(), state, StatusTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_info_power_corr")->text(), state,
+                                  StatusTimeoutMs);
     }
 
     void pllSetArrivesByteForByte_data() {
@@ -245,7 +264,7 @@ private slots:
         QFETCH(QString, name);
         const auto &c = caseNamed(control_cases::pllCases(), qPrintable(name));
         dds::test::fillPllPage(*form_, c);
-        clickAndExpect(form_->Button_PLL_set,
+        clickAndExpect(widget<QPushButton>(*form_, "Button_PLL_set"),
                        {control_cases::report(c.pll), control_cases::report(c.sampleClock)});
     }
 
@@ -255,10 +274,10 @@ private slots:
         const control::SweepInputs inputs{"10", "10", "1", "1", "150"};
         dds::test::fillSweepPage(*form_, inputs);
         const std::size_t first = mark();
-        form_->Button_sweep_start->click();
+        widget<QPushButton>(*form_, "Button_sweep_start")->click();
         QTest::qWait(2000);
         const Clock::time_point stopped = Clock::now();
-        form_->Button_sweep_stop->click();
+        widget<QPushButton>(*form_, "Button_sweep_stop")->click();
         QTest::qWait(1000);
 
         std::vector<UhidOutput> points;
@@ -302,14 +321,14 @@ private slots:
         QVERIFY2(late <= 1, qPrintable(QString::number(late)));
         QVERIFY(std::none_of(points.begin(), points.end(),
                              [&](const UhidOutput &p) { return p.at > stopped + 200ms; }));
-        QVERIFY(!form_->Timer_sweep->isActive());
+        QVERIFY(!form_->Timer_sweep().isActive());
     }
 
     // The generator is unplugged while a sweep runs: the reader ends, the window shows
     // "Disconnected", nothing hangs and no error box comes up.
     void unplugDuringSweep() {
         dds::test::fillSweepPage(*form_, {"10", "10", "1", "1", "150"});
-        form_->Button_sweep_start->click();
+        widget<QPushButton>(*form_, "Button_sweep_start")->click();
         QTest::qWait(500);
 
         // The UI thread must keep turning while the device goes.
@@ -322,8 +341,8 @@ private slots:
               static_cast<long long>(
                   std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unplugged)
                       .count()));
-        QCOMPARE(form_->HidDevice, nullptr);
-        QCOMPARE(form_->Label_device_power_check->text(), QString(""));
+        QCOMPARE(form_->HidDevice(), nullptr);
+        QCOMPARE(widget<QLabel>(*form_, "Label_device_power_check")->text(), QString(""));
         QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
         QTest::qWait(300);
         gap.stop();
@@ -331,7 +350,7 @@ private slots:
         QVERIFY(form_->findChildren<QMessageBox *>().isEmpty());
         QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));
 
-        form_->Button_sweep_stop->click();
+        widget<QPushButton>(*form_, "Button_sweep_stop")->click();
     }
 
     // Plugged in again: the kernel's event reaches the window through the libudev monitor,
@@ -347,7 +366,7 @@ private slots:
         qInfo("connected again %lld ms after the generator was created",
               static_cast<long long>(took.count()));
         QVERIFY(took < ReconnectLimit);
-        QCOMPARE(form_->HidDevice->path(), generator_->hidrawPath());
+        QCOMPARE(form_->HidDevice()->path(), generator_->hidrawPath());
 
         // And it is polled and answers as before.
         const auto polled = [&] {
@@ -356,7 +375,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(polled(), StatusTimeoutMs);
         generator_->model().setPowerSupply(false);
-        QTRY_COMPARE_WITH_TIMEOUT(form_->Label_device_power_check->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_device_power_check")->text(),
                                   QString("Attach power source"), StatusTimeoutMs);
         generator_->model().setPowerSupply(true);
     }

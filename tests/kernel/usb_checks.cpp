@@ -8,6 +8,7 @@
 #include "device/wire_log.h"
 #include "protocol/report.h"
 #include "support/event_loop_gap.h"
+#include "support/window_controls.h"
 #include "support/window_pages.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@
 #include <optional>
 #include <thread>
 #include <unistd.h>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace dds::kernel_test;
@@ -226,7 +229,7 @@ const char *UsbChecks::hopName() const {
 }
 
 QString UsbChecks::connectionLine() const {
-    return form_->Label_device_conn_check->text();
+    return widget<QLabel>(*form_, "Label_device_conn_check")->text();
 }
 
 // Above the hidraw node: the HID device, its USB interface, the USB device 16c0:05df with
@@ -338,8 +341,9 @@ void UsbChecks::openWindow() {
         std::make_unique<device::HidapiBackend>(), std::move(log)));
     form_->show();
     QTRY_COMPARE_WITH_TIMEOUT(connectionLine(), QString("Connected"), ConnectTimeoutMs);
-    QCOMPARE(form_->HidDevice->path(), node_);
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->Label_info_freq->text().isEmpty(), StatusTimeoutMs);
+    QCOMPARE(form_->HidDevice()->path(), node_);
+    QTRY_VERIFY_WITH_TIMEOUT(!widget<QLabel>(*form_, "Label_info_freq")->text().isEmpty(),
+                             StatusTimeoutMs);
 }
 
 void UsbChecks::closeWindow() {
@@ -356,28 +360,28 @@ void UsbChecks::checkWindowSet(Page page, const char *caseName) {
         const auto &c = dds::test::caseNamed(control_cases::manualCases(), caseName);
         dds::test::fillManualPage(*form_, c);
         expected = c.reports;
-        button = form_->Button_man_set;
+        button = widget<QPushButton>(*form_, "Button_man_set");
         break;
     }
     case Page::Presets: {
         const auto &c = dds::test::caseNamed(control_cases::presetsCases(), caseName);
         dds::test::fillPresetsPage(*form_, c);
         expected = control_cases::presetsReports(c);
-        button = form_->Button_presets_set;
+        button = widget<QPushButton>(*form_, "Button_presets_set");
         break;
     }
     case Page::Correction: {
         const auto &c = dds::test::caseNamed(control_cases::correctionCases(), caseName);
         dds::test::fillCorrectionPage(*form_, c);
         expected = control_cases::correctionReports(c);
-        button = form_->Button_corr_set;
+        button = widget<QPushButton>(*form_, "Button_corr_set");
         break;
     }
     case Page::Pll: {
         const auto &c = dds::test::caseNamed(control_cases::pllCases(), caseName);
         dds::test::fillPllPage(*form_, c);
         expected = {control_cases::report(c.pll), control_cases::report(c.sampleClock)};
-        button = form_->Button_PLL_set;
+        button = widget<QPushButton>(*form_, "Button_PLL_set");
         break;
     }
     }
@@ -403,10 +407,10 @@ void UsbChecks::checkWindowSet(Page page, const char *caseName) {
 void UsbChecks::checkSweep(SweepSkips skips) {
     dds::test::fillSweepPage(*form_, {"10", "10", "1", "1", "150"});
     const std::size_t first = mark();
-    form_->Button_sweep_start->click();
+    widget<QPushButton>(*form_, "Button_sweep_start")->click();
     QTest::qWait(2000);
     const Clock::time_point stopped = Clock::now();
-    form_->Button_sweep_stop->click();
+    widget<QPushButton>(*form_, "Button_sweep_stop")->click();
     QTest::qWait(1000);
 
     std::vector<GadgetReport> points;
@@ -455,14 +459,14 @@ void UsbChecks::checkSweep(SweepSkips skips) {
         QVERIFY(skipped * 10 <= points.size());
     QVERIFY(std::none_of(points.begin(), points.end(),
                          [&](const GadgetReport &p) { return p.at > stopped + 200ms; }));
-    QVERIFY(!form_->Timer_sweep->isActive());
+    QVERIFY(!form_->Timer_sweep().isActive());
 }
 
 // The generator is unplugged while the window sweeps and polls: "Disconnected", no error
 // box, the UI thread keeps turning; dds-ctl, run meanwhile, exits 1 saying so.
 void UsbChecks::checkUnplugDuringSweep() {
     dds::test::fillSweepPage(*form_, {"10", "10", "1", "1", "150"});
-    form_->Button_sweep_start->click();
+    widget<QPushButton>(*form_, "Button_sweep_start")->click();
     QTest::qWait(500);
 
     std::optional<Clock::time_point> disconnected;
@@ -478,14 +482,14 @@ void UsbChecks::checkUnplugDuringSweep() {
                              hop_ == Hop::UsbIp ? UsbIpDisconnectTimeoutMs : ConnectTimeoutMs);
     qInfo("%s: \"Disconnected\" %lld ms after the unplug", hopName(),
           msOf(*disconnected - unplugged));
-    QCOMPARE(form_->HidDevice, nullptr);
+    QCOMPARE(form_->HidDevice(), nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, ConnectTimeoutMs);
     gap.stop();
     qInfo("longest event-loop gap over the unplug: %lld ms", gap.longestMs());
     QVERIFY(gap.longest() < 1s);
     QVERIFY(form_->findChildren<QMessageBox *>().isEmpty());
     QVERIFY2(errors_->messages.isEmpty(), qPrintable(errors_->messages.join('\n')));
-    form_->Button_sweep_stop->click();
+    widget<QPushButton>(*form_, "Button_sweep_stop")->click();
 
     const CtlRun run = runCtl({"status"}, CtlLimit);
     QVERIFY(run.finished);
@@ -516,9 +520,9 @@ void UsbChecks::checkReplug() {
     qInfo("%s: the window polls the generator again %lld ms after it was %s", hopName(), msOf(took),
           hop_ == Hop::UsbIp ? "attached" : "plugged in");
     QVERIFY(took < ReconnectLimit);
-    QCOMPARE(form_->HidDevice->path(), node_);
+    QCOMPARE(form_->HidDevice()->path(), node_);
     gadget_->model().setPowerSupply(false);
-    QTRY_COMPARE_WITH_TIMEOUT(form_->Label_device_power_check->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(*form_, "Label_device_power_check")->text(),
                               QString("Attach power source"), StatusTimeoutMs);
     gadget_->model().setPowerSupply(true);
 }

@@ -64,11 +64,11 @@ TEST_F(ServerOnTheGenerator, OpcAnswersOnceASingleListSweepHasSentItsPoints) {
 // one, without a stop: the client's *OPC? has nothing left to wait for.
 TEST_F(ServerOnTheGenerator, OpcAnswersWhenASweepUntilStoppedTakesTheCountedOnesPlace) {
     client->write("FREQ:STAR 1MHZ;STOP 3MHZ;:SWE:DWEL 10MS;COUN 1000;:INIT;*OPC?\n");
-    ASSERT_TRUE(scpi_test::waitFor([&] { return core.sweep().isActive(); }));
+    ASSERT_TRUE(scpi_test::waitFor([&] { return core.sweepRunning(); }));
     EXPECT_EQ(client->readLine(100), "(none)");
-    core.sweep().start(dds::control::SweepInputs{});
+    core.startSweep(dds::control::SweepInputs{});
     EXPECT_EQ(client->readLine(), "1");
-    core.sweep().stop();
+    core.stopSweep();
 }
 
 // A report of a Manual Set whose write fails is not tried again, and never passes for done:

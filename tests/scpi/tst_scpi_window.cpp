@@ -5,6 +5,7 @@
 #include "protocol/report_codec.h"
 #include "scpi/server/generator_instrument.h"
 #include "scpi/server/scpi_server.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 #include "support/wire_text.h"
 
@@ -14,6 +15,8 @@
 
 #include <memory>
 #include <string>
+
+using dds::test::widget;
 
 using namespace dds::test;
 
@@ -104,10 +107,11 @@ void ScpiWindowTest::setsReachTheWindowsGenerator() {
     expected.push_back(output(12'500'000'000, 3162));
     QCOMPARE(lines(s.fixture.commands()), lines(expected));
     // What the generator then reports shows in the window and answers the query.
-    QTRY_COMPARE_WITH_TIMEOUT(s.form().Label_info_freq->text(), QString("12.5000000 MHz"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(s.form(), "Label_info_freq")->text(),
+                              QString("12.5000000 MHz"), 5000);
     QCOMPARE(s.client->ask("FREQ?;POW?"), QString("12500000.000;5.00"));
     // The window's own fields are the user's.
-    QCOMPARE(s.form().Edit_man_freq->text(), QString("100"));
+    QCOMPARE(widget<QLineEdit>(s.form(), "Edit_man_freq")->text(), QString("100"));
 }
 
 // A script that talks as soon as the port answers: its FREQ, which keeps the power the
@@ -127,9 +131,9 @@ void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {
     QCOMPARE(s.client->ask("FREQ:STAR 2MHZ;STOP 5MHZ;:SWE:STEP 1MHZ;DWEL 100MS;POW 0;:INIT;"
                            "SWE:STAT?"),
              QString("1"));
-    QVERIFY(s.form().Timer_sweep->isActive());
-    QCOMPARE(s.form().Edit_sweep_start->text(), QString("2"));
-    QCOMPARE(s.form().Edit_sweep_time->text(), QString("100"));
+    QVERIFY(s.form().Timer_sweep().isActive());
+    QCOMPARE(widget<QLineEdit>(s.form(), "Edit_sweep_start")->text(), QString("2"));
+    QCOMPARE(widget<QLineEdit>(s.form(), "Edit_sweep_time")->text(), QString("100"));
     QVERIFY(noneEnabled(sweepFields(s.form())));
     QVERIFY(s.fixture.waitForCommands(4));
     const Reports points = s.fixture.commands();
@@ -137,7 +141,7 @@ void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {
              lines({output(2'000'000'000, 1000), output(3'000'000'000, 1000),
                     output(4'000'000'000, 1000), output(2'000'000'000, 1000)}));
 
-    s.form().Button_sweep_stop->click();
+    widget<QPushButton>(s.form(), "Button_sweep_stop")->click();
     QCOMPARE(s.client->ask("SWE:STAT?"), QString("0"));
     QVERIFY(allEnabled(sweepFields(s.form())));
 }
@@ -145,26 +149,26 @@ void ScpiWindowTest::aClientSweepIsTheWindowsSweep() {
 void ScpiWindowTest::aManualSetStopsTheWindowsSweep() {
     Served s;
     QVERIFY(s.start());
-    s.form().Button_sweep_start->click();
-    QVERIFY(s.form().Timer_sweep->isActive());
+    widget<QPushButton>(s.form(), "Button_sweep_start")->click();
+    QVERIFY(s.form().Timer_sweep().isActive());
     QCOMPARE(s.client->ask("FREQ 10MHZ;*OPC?"), QString("1"));
-    QVERIFY(!s.form().Timer_sweep->isActive());
+    QVERIFY(!s.form().Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(s.form())));
     // A PLL set leaves it running, as the PLL page's Set does.
-    s.form().Button_sweep_start->click();
+    widget<QPushButton>(s.form(), "Button_sweep_start")->click();
     QCOMPARE(s.client->ask("PLL:MULT 4;*OPC?"), QString("1"));
-    QVERIFY(s.form().Timer_sweep->isActive());
+    QVERIFY(s.form().Timer_sweep().isActive());
 }
 
 void ScpiWindowTest::frontPanelControlInTheWindowRefusesStart() {
     Served s;
     QVERIFY(s.start());
-    s.form().RadioButton_control_front_panel->setChecked(true);
-    s.form().Button_man_set->click();
-    QVERIFY(!s.form().Button_sweep_start->isEnabled());
+    widget<QRadioButton>(s.form(), "RadioButton_control_front_panel")->setChecked(true);
+    widget<QPushButton>(s.form(), "Button_man_set")->click();
+    QVERIFY(!widget<QPushButton>(s.form(), "Button_sweep_start")->isEnabled());
     QCOMPARE(s.client->ask("INIT;:SYST:ERR?"),
              QString("-221,\"Settings conflict;front-panel control\""));
-    QVERIFY(!s.form().Timer_sweep->isActive());
+    QVERIFY(!s.form().Timer_sweep().isActive());
 }
 
 void ScpiWindowTest::noGeneratorNoSet() {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "support/window_fixture.h"
+#include "support/window_controls.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
+
+using dds::test::widget;
 
 namespace dds::test {
 
@@ -33,10 +36,11 @@ TForm1 &WindowFixture::createForm() {
     deviceChanges = 0;
     dataEvents = 0;
     // Counted after the window's own handlers, which were connected first; the first
-    // device change is still queued.
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceChange, form.get(),
+    // device change is still queued. The generator tells the end of every device change
+    // (connectionChanged) and every status report a data event read.
+    QObject::connect(&form->generator(), &generator::Generator::connectionChanged, form.get(),
                      [this] { ++deviceChanges; });
-    QObject::connect(form->HIDCtl, &device::HidController::OnDeviceData, form.get(),
+    QObject::connect(&form->generator(), &generator::Generator::statusReceived, form.get(),
                      [this] { ++dataEvents; });
     return *form;
 }
@@ -46,7 +50,8 @@ void WindowFixture::destroyForm() {
 }
 
 bool WindowFixture::waitForConnectionText(const QString &text) {
-    return QTest::qWaitFor([&] { return form->Label_device_conn_check->text() == text; }, WaitMs);
+    return QTest::qWaitFor(
+        [&] { return widget<QLabel>(*form, "Label_device_conn_check")->text() == text; }, WaitMs);
 }
 
 bool WindowFixture::waitForDeviceChanges(int count) {
@@ -92,8 +97,9 @@ std::optional<Reports> WindowFixture::takeCommands() {
 }
 
 std::vector<QLineEdit *> sweepFields(TForm1 &form) {
-    return {form.Edit_sweep_time, form.Edit_sweep_power, form.Edit_sweep_start,
-            form.Edit_sweep_step, form.Edit_sweep_stop};
+    return {widget<QLineEdit>(form, "Edit_sweep_time"), widget<QLineEdit>(form, "Edit_sweep_power"),
+            widget<QLineEdit>(form, "Edit_sweep_start"), widget<QLineEdit>(form, "Edit_sweep_step"),
+            widget<QLineEdit>(form, "Edit_sweep_stop")};
 }
 
 bool allEnabled(const std::vector<QLineEdit *> &fields) {

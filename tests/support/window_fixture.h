@@ -34,7 +34,7 @@ struct WindowSetup {
 inline const WindowSetup EmptyBus{.generator = false, .window = false};
 
 // The window over a simulated bus, through a LinkScript. What would go to the error box is
-// recorded, and the window's device-change and data events are counted.
+// recorded, and the window's device changes and the status reports it read are counted.
 class WindowFixture {
 public:
     explicit WindowFixture(WindowSetup setup = {});

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/case_rows.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QCheckBox>
+
+using dds::test::widget;
 
 using namespace dds::test;
 namespace cc = control_cases;
@@ -19,9 +22,12 @@ private slots:
 namespace {
 
 std::vector<QLineEdit *> correctionFields(TForm1 &form) {
-    return {form.Edit_corr_010, form.Edit_corr_020, form.Edit_corr_030, form.Edit_corr_040,
-            form.Edit_corr_050, form.Edit_corr_060, form.Edit_corr_070, form.Edit_corr_080,
-            form.Edit_corr_090, form.Edit_corr_100, form.Edit_corr_110, form.Edit_corr_120};
+    return {widget<QLineEdit>(form, "Edit_corr_010"), widget<QLineEdit>(form, "Edit_corr_020"),
+            widget<QLineEdit>(form, "Edit_corr_030"), widget<QLineEdit>(form, "Edit_corr_040"),
+            widget<QLineEdit>(form, "Edit_corr_050"), widget<QLineEdit>(form, "Edit_corr_060"),
+            widget<QLineEdit>(form, "Edit_corr_070"), widget<QLineEdit>(form, "Edit_corr_080"),
+            widget<QLineEdit>(form, "Edit_corr_090"), widget<QLineEdit>(form, "Edit_corr_100"),
+            widget<QLineEdit>(form, "Edit_corr_110"), widget<QLineEdit>(form, "Edit_corr_120")};
 }
 
 QStringList fieldTexts(TForm1 &form) {
@@ -42,7 +48,7 @@ void enter(TForm1 &form, const cc::CorrectionTexts &texts, bool ticked) {
     const auto fields = correctionFields(form);
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i]->setText(qText(texts[i]));
-    form.CheckBox_corr->setChecked(ticked);
+    widget<QCheckBox>(form, "CheckBox_corr")->setChecked(ticked);
 }
 
 } // namespace
@@ -61,7 +67,7 @@ void CorrectionTest::set() {
     TForm1 &form = *f.form;
     enter(form, c.inputs.values, c.inputs.correctionOn);
 
-    form.Button_corr_set->click();
+    widget<QPushButton>(form, "Button_corr_set")->click();
 
     QCOMPARE(fieldTexts(form), qTexts(c.textsAfter));
     const auto received = f.takeCommands();
@@ -80,7 +86,7 @@ void CorrectionTest::valueThatIsNotWholeSendsNothing() {
         cc::correctionTextsWith(cc::correctionInitialTexts(), {{4, "8000.5"}, {8, "abc"}});
     enter(form, texts, false);
 
-    form.Button_corr_set->click();
+    widget<QPushButton>(form, "Button_corr_set")->click();
 
     QCOMPARE(f.errors.messages, QStringList{"'8000.5' is not a valid integer value"});
     // Validation ran over all twelve before anything was read.

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "support/case_rows.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+
+using dds::test::widget;
 
 using namespace dds::test;
 namespace cc = control_cases;
@@ -34,21 +37,24 @@ void ManualSettingsTest::set() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_man_freq->setText(qText(c.inputs.frequency));
-    form.ComboBox_man_unit->setCurrentIndex(c.inputs.unitItem);
-    form.Edit_man_power->setText(qText(c.inputs.power));
-    (c.inputs.clockSourceItem == cc::External ? form.RadioButton_clk_src_external
-                                              : form.RadioButton_clk_src_internal)
+    widget<QLineEdit>(form, "Edit_man_freq")->setText(qText(c.inputs.frequency));
+    widget<QComboBox>(form, "ComboBox_man_unit")->setCurrentIndex(c.inputs.unitItem);
+    widget<QLineEdit>(form, "Edit_man_power")->setText(qText(c.inputs.power));
+    (c.inputs.clockSourceItem == cc::External
+         ? widget<QRadioButton>(form, "RadioButton_clk_src_external")
+         : widget<QRadioButton>(form, "RadioButton_clk_src_internal"))
         ->setChecked(true);
-    (c.inputs.controlItem == cc::FrontPanel ? form.RadioButton_control_front_panel
-                                            : form.RadioButton_control_software)
+    (c.inputs.controlItem == cc::FrontPanel
+         ? widget<QRadioButton>(form, "RadioButton_control_front_panel")
+         : widget<QRadioButton>(form, "RadioButton_control_software"))
         ->setChecked(true);
 
-    form.Button_man_set->click();
+    widget<QPushButton>(form, "Button_man_set")->click();
 
-    QCOMPARE(form.Edit_man_freq->text(), qText(c.frequencyAfter));
-    QCOMPARE(form.Edit_man_power->text(), qText(c.powerAfter));
-    QCOMPARE(form.Button_sweep_start->isEnabled(), c.inputs.controlItem == cc::Software);
+    QCOMPARE(widget<QLineEdit>(form, "Edit_man_freq")->text(), qText(c.frequencyAfter));
+    QCOMPARE(widget<QLineEdit>(form, "Edit_man_power")->text(), qText(c.powerAfter));
+    QCOMPARE(widget<QPushButton>(form, "Button_sweep_start")->isEnabled(),
+             c.inputs.controlItem == cc::Software);
     const auto sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent), hexStringList(c.reports));
@@ -84,8 +90,8 @@ void ManualSettingsTest::typedUnit() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_man_freq->setText("150000");
-    QComboBox *units = form.ComboBox_man_unit;
+    widget<QLineEdit>(form, "Edit_man_freq")->setText("150000");
+    QComboBox *units = widget<QComboBox>(form, "ComboBox_man_unit");
     units->setFocus();
     units->lineEdit()->selectAll();
     QTest::keyClick(units->lineEdit(), Qt::Key_Backspace);
@@ -100,9 +106,9 @@ void ManualSettingsTest::typedUnit() {
     QCOMPARE(units->itemText(1), QString("kHz"));
     QCOMPARE(units->itemText(2), QString("MHz"));
 
-    form.Button_man_set->click();
+    widget<QPushButton>(form, "Button_man_set")->click();
 
-    QCOMPARE(form.Edit_man_freq->text(), freqAfter);
+    QCOMPARE(widget<QLineEdit>(form, "Edit_man_freq")->text(), freqAfter);
     QCOMPARE(units->count(), 3);
     const auto sent = f.takeCommands();
     QVERIFY(sent);
@@ -116,18 +122,18 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
 
-    form.RadioButton_control_front_panel->click();
-    QVERIFY(form.GroupBox_man_set->isHidden());
-    QVERIFY(form.Button_sweep_start->isEnabled());
+    widget<QRadioButton>(form, "RadioButton_control_front_panel")->click();
+    QVERIFY(widget<QGroupBox>(form, "GroupBox_man_set")->isHidden());
+    QVERIFY(widget<QPushButton>(form, "Button_sweep_start")->isEnabled());
     auto sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent), QStringList());
 
     // The hidden entries are still validated and sent.
-    form.Edit_man_freq->setText("12.5");
-    form.Edit_man_power->setText("5");
-    form.Button_man_set->click();
-    QVERIFY(!form.Button_sweep_start->isEnabled());
+    widget<QLineEdit>(form, "Edit_man_freq")->setText("12.5");
+    widget<QLineEdit>(form, "Edit_man_power")->setText("5");
+    widget<QPushButton>(form, "Button_man_set")->click();
+    QVERIFY(!widget<QPushButton>(form, "Button_sweep_start")->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent),
@@ -135,11 +141,11 @@ void ManualSettingsTest::frontPanelHidesTheEntriesAndDisablesSweepStart() {
                             hexReport("00 20 00 DD 0E E9 02 5A 0C")}));
 
     // Back to software: the entries show at once, Start waits for the next Set.
-    form.RadioButton_control_software->click();
-    QVERIFY(!form.GroupBox_man_set->isHidden());
-    QVERIFY(!form.Button_sweep_start->isEnabled());
-    form.Button_man_set->click();
-    QVERIFY(form.Button_sweep_start->isEnabled());
+    widget<QRadioButton>(form, "RadioButton_control_software")->click();
+    QVERIFY(!widget<QGroupBox>(form, "GroupBox_man_set")->isHidden());
+    QVERIFY(!widget<QPushButton>(form, "Button_sweep_start")->isEnabled());
+    widget<QPushButton>(form, "Button_man_set")->click();
+    QVERIFY(widget<QPushButton>(form, "Button_sweep_start")->isEnabled());
     sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent),

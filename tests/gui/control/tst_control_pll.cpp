@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "support/case_rows.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
 #include <QRadioButton>
+
+using dds::test::widget;
 
 using namespace dds::test;
 namespace cc = control_cases;
@@ -28,14 +31,15 @@ void PllTest::set() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    QVERIFY(!form.ComboBox_mult->isEditable());
-    QVERIFY(!form.ComboBox_pump_curr->isEditable());
-    form.ComboBox_mult->setCurrentIndex(c.inputs.multiplierItem);
-    form.ComboBox_pump_curr->setCurrentIndex(c.inputs.pumpItem);
-    (c.inputs.sampleClockItem == 1 ? form.RadioButton_PLL_320 : form.RadioButton_PLL_400)
+    QVERIFY(!widget<QComboBox>(form, "ComboBox_mult")->isEditable());
+    QVERIFY(!widget<QComboBox>(form, "ComboBox_pump_curr")->isEditable());
+    widget<QComboBox>(form, "ComboBox_mult")->setCurrentIndex(c.inputs.multiplierItem);
+    widget<QComboBox>(form, "ComboBox_pump_curr")->setCurrentIndex(c.inputs.pumpItem);
+    (c.inputs.sampleClockItem == 1 ? widget<QRadioButton>(form, "RadioButton_PLL_320")
+                                   : widget<QRadioButton>(form, "RadioButton_PLL_400"))
         ->setChecked(true);
 
-    form.Button_PLL_set->click();
+    widget<QPushButton>(form, "Button_PLL_set")->click();
 
     QVERIFY(f.waitForCommands(2));
     QCOMPARE(hexStringList(f.commands()),

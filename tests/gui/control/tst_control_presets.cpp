@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "support/case_rows.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QLineEdit>
+
+using dds::test::widget;
 
 using namespace dds::test;
 namespace cc = control_cases;
@@ -28,16 +31,20 @@ void PresetsTest::set() {
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     const std::vector<std::pair<QLineEdit *, QLineEdit *>> fields = {
-        {form.Edit_presets_1_freq, form.Edit_presets_1_power},
-        {form.Edit_presets_2_freq, form.Edit_presets_2_power},
-        {form.Edit_presets_3_freq, form.Edit_presets_3_power},
-        {form.Edit_presets_4_freq, form.Edit_presets_4_power}};
+        {widget<QLineEdit>(form, "Edit_presets_1_freq"),
+         widget<QLineEdit>(form, "Edit_presets_1_power")},
+        {widget<QLineEdit>(form, "Edit_presets_2_freq"),
+         widget<QLineEdit>(form, "Edit_presets_2_power")},
+        {widget<QLineEdit>(form, "Edit_presets_3_freq"),
+         widget<QLineEdit>(form, "Edit_presets_3_power")},
+        {widget<QLineEdit>(form, "Edit_presets_4_freq"),
+         widget<QLineEdit>(form, "Edit_presets_4_power")}};
     for (std::size_t n = 0; n < fields.size(); ++n) {
         fields[n].first->setText(qText(c.inputs.presets[n].frequency));
         fields[n].second->setText(qText(c.inputs.presets[n].power));
     }
 
-    form.Button_presets_set->click();
+    widget<QPushButton>(form, "Button_presets_set")->click();
 
     for (std::size_t n = 0; n < fields.size(); ++n) {
         QCOMPARE(fields[n].first->text(), qText(c.textsAfter[n].frequency));

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+using dds::test::widget;
 
 using namespace dds::test;
 
@@ -51,18 +54,18 @@ void SetButtonsTest::statusPoll() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Timer_device_read->start();
+    form.Timer_device_read().start();
     QTest::qWait(250);
-    QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
+    QVERIFY(form.Timer_device_read().remainingTime() <= Elapsed);
 
     ::button(form, button)->click();
 
-    QVERIFY(form.Timer_device_read->isActive());
-    QCOMPARE(form.Timer_device_read->interval(), PollMilliseconds);
+    QVERIFY(form.Timer_device_read().isActive());
+    QCOMPARE(form.Timer_device_read().interval(), PollMilliseconds);
     if (restarts)
-        QVERIFY(form.Timer_device_read->remainingTime() >= Fresh);
+        QVERIFY(form.Timer_device_read().remainingTime() >= Fresh);
     else
-        QVERIFY(form.Timer_device_read->remainingTime() <= Elapsed);
+        QVERIFY(form.Timer_device_read().remainingTime() <= Elapsed);
 }
 
 void SetButtonsTest::setWhileSweepRuns_data() {
@@ -76,13 +79,13 @@ void SetButtonsTest::setWhileSweepRuns() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("60000");
-    form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
+    widget<QPushButton>(form, "Button_sweep_start")->click();
+    QVERIFY(form.Timer_sweep().isActive());
 
     ::button(form, button)->click();
 
-    QCOMPARE(form.Timer_sweep->isActive(), !restarts);
+    QCOMPARE(form.Timer_sweep().isActive(), !restarts);
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
     QCOMPARE(noneEnabled(sweepFields(form)), !restarts);
 }
@@ -125,24 +128,25 @@ void SetButtonsTest::setWithoutGenerator() {
     f.bus->unplugGenerator(f.generator);
     QVERIFY(f.waitForConnectionText("Disconnected"));
     TForm1 &form = *f.form;
-    QVERIFY(!form.HidDevice);
-    form.Edit_sweep_time->setText("60000");
-    form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
-    form.RadioButton_control_front_panel->click();
+    QVERIFY(!form.HidDevice());
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
+    widget<QPushButton>(form, "Button_sweep_start")->click();
+    QVERIFY(form.Timer_sweep().isActive());
+    widget<QRadioButton>(form, "RadioButton_control_front_panel")->click();
     auto *edit = form.findChild<QLineEdit *>(field);
     edit->setText(text);
-    form.Timer_device_read->start();
+    form.Timer_device_read().start();
     QTest::qWait(250);
 
     ::button(form, button)->click();
 
     QCOMPARE(edit->text(), textAfter);
-    QCOMPARE(form.Timer_sweep->isActive(), !restarts);
+    QCOMPARE(form.Timer_sweep().isActive(), !restarts);
     QCOMPARE(allEnabled(sweepFields(form)), restarts);
-    QCOMPARE(form.Timer_device_read->remainingTime() >= Fresh, restarts);
+    QCOMPARE(form.Timer_device_read().remainingTime() >= Fresh, restarts);
     // Only the manual Set decides whether Start is usable.
-    QCOMPARE(form.Button_sweep_start->isEnabled(), button != "Button_man_set");
+    QCOMPARE(widget<QPushButton>(form, "Button_sweep_start")->isEnabled(),
+             button != "Button_man_set");
     QTest::qWait(100);
     QCOMPARE(hexStringList(f.commands()), QStringList());
 }

@@ -2,12 +2,15 @@
 #include "control/sweep_plan.h"
 #include "support/case_rows.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+
+using dds::test::widget;
 
 using namespace dds::test;
 namespace cc = control_cases;
@@ -19,11 +22,11 @@ constexpr qint64 MHz = 1'000'000'000;
 
 void setSweepTexts(TForm1 &form, const QString &time, const QString &power, const QString &start,
                    const QString &step, const QString &stop) {
-    form.Edit_sweep_time->setText(time);
-    form.Edit_sweep_power->setText(power);
-    form.Edit_sweep_start->setText(start);
-    form.Edit_sweep_step->setText(step);
-    form.Edit_sweep_stop->setText(stop);
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText(time);
+    widget<QLineEdit>(form, "Edit_sweep_power")->setText(power);
+    widget<QLineEdit>(form, "Edit_sweep_start")->setText(start);
+    widget<QLineEdit>(form, "Edit_sweep_step")->setText(step);
+    widget<QLineEdit>(form, "Edit_sweep_stop")->setText(stop);
 }
 
 QStringList sweepTexts(TForm1 &form) {
@@ -73,16 +76,16 @@ void SweepTest::sequence() {
     setSweepTexts(form, qText(in.time), qText(in.power), qText(in.start), qText(in.step),
                   qText(in.stop));
 
-    form.Button_sweep_start->click();
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     const auto &after = c.textsAfter;
     QCOMPARE(sweepTexts(form),
              (QStringList{qText(after.time), qText(after.power), qText(after.start),
                           qText(after.step), qText(after.stop)}));
-    QVERIFY(form.Timer_sweep->isActive());
-    QCOMPARE(form.Timer_sweep->interval(), c.interval);
+    QVERIFY(form.Timer_sweep().isActive());
+    QCOMPARE(form.Timer_sweep().interval(), c.interval);
     QVERIFY(noneEnabled(sweepFields(form)));
-    QVERIFY(form.Button_sweep_start->isEnabled());
-    QVERIFY(form.Button_sweep_stop->isEnabled());
+    QVERIFY(widget<QPushButton>(form, "Button_sweep_start")->isEnabled());
+    QVERIFY(widget<QPushButton>(form, "Button_sweep_stop")->isEnabled());
     // The fixture's sweep is paced by hand: each tick is the test's.
     QVERIFY(f.waitForCommands(1));
     // A newer sweep point replaces one not yet written, so each tick waits for its point.
@@ -97,18 +100,18 @@ void SweepTest::timeThatIsNotWholeEndsStart() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("1000.5");
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("1000.5");
 
-    form.Button_sweep_start->click();
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     QCOMPARE(f.errors.messages, QStringList{"'1000.5' is not a valid integer value"});
-    QVERIFY(!form.Timer_sweep->isActive());
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
-    QCOMPARE(form.SweepFrequency, 0.0);
+    QCOMPARE(form.SweepFrequency(), 0.0);
     auto sent = f.takeCommands();
     QVERIFY(sent);
     QCOMPARE(hexStringList(*sent), QStringList());
 
-    form.Button_sweep_stop->click();
+    widget<QPushButton>(form, "Button_sweep_stop")->click();
     QVERIFY(allEnabled(sweepFields(form)));
     sent = f.takeCommands();
     QVERIFY(sent);
@@ -121,8 +124,8 @@ void SweepTest::stopWithoutSweep() {
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
 
-    form.Button_sweep_stop->click();
-    QVERIFY(!form.Timer_sweep->isActive());
+    widget<QPushButton>(form, "Button_sweep_stop")->click();
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(form)));
     const auto sent = f.takeCommands();
     QVERIFY(sent);
@@ -133,14 +136,17 @@ void SweepTest::stopDropsPointsNotYetWritten() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("60000");
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
     // Every write now takes longer than the steps below, so the tick's point is still
     // queued when Stop comes.
     f.generator->setWriteDelay(300ms);
 
-    form.Button_sweep_start->click();
+    widget<QPushButton>(form, "Button_sweep_start")->click();
+    // Long enough for the writer to take the start point, which a newer point would
+    // otherwise replace; far shorter than its write.
+    QTest::qWait(50);
     form.Timer_sweepTimer();
-    form.Button_sweep_stop->click();
+    widget<QPushButton>(form, "Button_sweep_stop")->click();
 
     const auto sent = f.takeCommands();
     QVERIFY(sent);
@@ -154,13 +160,13 @@ void SweepTest::startTwiceKeepsTheRhythm() {
     WindowFixture f({.sweepPacing = dds::generator::SweepPacing::Thread});
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("400");
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("400");
 
-    form.Button_sweep_start->click();
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     QTest::qWait(200);
-    form.Button_sweep_start->click();
+    widget<QPushButton>(form, "Button_sweep_start")->click();
     QVERIFY(f.waitForCommands(3));
-    form.Button_sweep_stop->click();
+    widget<QPushButton>(form, "Button_sweep_stop")->click();
 
     const auto entries = f.commandEntries();
     Reports first3;
@@ -177,20 +183,20 @@ void SweepTest::startTwiceKeepsTheRhythm() {
 void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
     WindowFixture f({.generator = false});
     TForm1 &form = *f.form;
-    form.Edit_sweep_time->setText("60000");
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("60000");
     QTest::qWait(50); // the start-up device change finds nothing
-    QVERIFY(!form.HidDevice);
+    QVERIFY(!form.HidDevice());
 
-    form.Button_sweep_start->click();
-    QVERIFY(form.Timer_sweep->isActive());
+    widget<QPushButton>(form, "Button_sweep_start")->click();
+    QVERIFY(form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
-    QCOMPARE(form.SweepFrequency, 1.0);
+    QCOMPARE(form.SweepFrequency(), 1.0);
     form.Timer_sweepTimer();
-    QCOMPARE(form.SweepFrequency, 2.0);
+    QCOMPARE(form.SweepFrequency(), 2.0);
 
     f.generator = f.bus->plugGenerator();
     QVERIFY(f.waitConnected());
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     form.Timer_sweepTimer();
     QVERIFY(f.waitForCommands(1));
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(3 * MHz, 10'000)}));
@@ -207,19 +213,21 @@ void SweepTest::anotherKindOfSweepShowsAsRunning() {
     const auto planned = dds::control::planSweep(
         {dds::control::ListSweep{{{1e6L, 0, {}}, {2e6L, -10, {}}}}, 60'000});
     QVERIFY(planned.plan);
-    form.generator().sweep().startPlan(*planned.plan);
+    QVERIFY(form.generator().startSweep(*planned.plan));
 
-    QVERIFY(form.Timer_sweep->isActive());
+    QVERIFY(form.Timer_sweep().isActive());
     QVERIFY(noneEnabled(sweepFields(form)));
-    const int tab = form.PageControl1->indexOf(form.Sweep);
-    QCOMPARE(form.PageControl1->tabToolTip(tab), QString("Running: list sweep, 2 points"));
+    const int tab =
+        widget<QTabWidget>(form, "PageControl1")->indexOf(widget<QWidget>(form, "Sweep"));
+    QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabToolTip(tab),
+             QString("Running: list sweep, 2 points"));
     QVERIFY(f.waitForCommands(1));
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(1 * MHz, 1000)}));
 
-    form.Button_sweep_stop->click();
-    QVERIFY(!form.Timer_sweep->isActive());
+    widget<QPushButton>(form, "Button_sweep_stop")->click();
+    QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(form)));
-    QCOMPARE(form.PageControl1->tabToolTip(tab), QString());
+    QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabToolTip(tab), QString());
 }
 
 QTEST_MAIN(SweepTest)

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "device/hid_controller.h"
 #include "protocol/report.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 
 #include <chrono>
 #include <memory>
+
+using dds::test::widget;
 
 using dds::test::WindowFixture;
 
@@ -38,10 +42,11 @@ private slots:
         auto &generator = f.generator;
         {
             TForm1 &form = *f.form;
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-            form.Edit_sweep_time->setText("10");
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Connected"));
+            widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
             form.Button_sweep_startClick();
-            QVERIFY(form.Timer_sweep->isActive());
+            QVERIFY(form.Timer_sweep().isActive());
 
             QElapsedTimer clock;
             clock.start();
@@ -61,14 +66,16 @@ private slots:
             qInfo("1000 plug cycles in %lld ms", static_cast<long long>(clock.elapsed()));
 
             // Plugged in at the end: connected again, the sweep still running and reaching it.
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-            QVERIFY(form.Timer_sweep->isActive());
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Connected"));
+            QVERIFY(form.Timer_sweep().isActive());
             const auto before = outputReportCount(*generator);
             QTRY_VERIFY(outputReportCount(*generator) >= before + 5);
 
             bus->unplugGenerator(generator);
-            QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
-            QVERIFY(form.HidDevice == nullptr);
+            QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                         QString("Disconnected"));
+            QVERIFY(form.HidDevice() == nullptr);
             QTRY_COMPARE_WITH_TIMEOUT(dds::device::HidController::runningThreads(), 0, 5000);
         }
         f.destroyForm();
@@ -82,11 +89,11 @@ private slots:
         WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
-        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
 
         generator->setWritesFail(true);
         generator->setWithholdAnswers(true);
-        form.Edit_sweep_time->setText("10");
+        widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
         form.Button_sweep_startClick();
         form.Button_corr_setClick(); // fourteen writes that fail; stops the sweep
         form.Button_sweep_startClick();
@@ -94,8 +101,8 @@ private slots:
         clock.start();
         QTest::qWait(1200); // two status polls and a hundred sweep ticks into the void
         QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(form.Timer_sweep->isActive());
-        QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QVERIFY(form.Timer_sweep().isActive());
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
         QVERIFY(generator->wireLog().empty());
 
         generator->setWritesFail(false);
@@ -109,11 +116,11 @@ private slots:
         WindowFixture f(RealPacing);
         auto &generator = f.generator;
         TForm1 &form = *f.form;
-        QTRY_COMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-        form.Timer_device_read->stop();
+        QTRY_COMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
+        form.Timer_device_read().stop();
 
         generator->setWriteDelay(std::chrono::milliseconds(40));
-        form.Edit_sweep_time->setText("10");
+        widget<QLineEdit>(form, "Edit_sweep_time")->setText("10");
         form.Button_sweep_startClick();
         QTest::qWait(1000);
         form.Button_sweep_stopClick();

@@ -3,12 +3,16 @@
 // unplug, other HID devices, near misses, two generators, closing, and a generator that
 // cannot be opened.
 
+#include "device/hid_controller.h"
 #include "protocol/report.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+using dds::test::widget;
 
 using namespace dds;
 
@@ -17,11 +21,11 @@ namespace {
 constexpr int WaitMs = 5000;
 
 QString connectionLine(const TForm1 &form) {
-    return form.Label_device_conn_check->text();
+    return widget<QLabel>(form, "Label_device_conn_check")->text();
 }
 
 QString powerLine(const TForm1 &form) {
-    return form.Label_device_power_check->text();
+    return widget<QLabel>(form, "Label_device_power_check")->text();
 }
 
 int statusRequests(const sim::SimulatedGenerator &generator) {
@@ -52,9 +56,9 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
-        QVERIFY(form.PageControl1->isVisibleTo(&form));
-        QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
+        QCOMPARE(form.HidDevice(), nullptr);
+        QVERIFY(widget<QTabWidget>(form, "PageControl1")->isVisibleTo(&form));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->toolTip(), QString());
     }
 
     void startWithGenerator() {
@@ -67,25 +71,28 @@ private slots:
 
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Connected"));
-        QVERIFY(form.HidDevice);
+        QVERIFY(form.HidDevice());
         QCOMPARE(generator->openCount(), 1);
-        QVERIFY2(form.Label_device_conn_check->toolTip().endsWith("(Ver=1.2.3.4, SN=SN-4711)"),
-                 qPrintable(form.Label_device_conn_check->toolTip()));
-        QVERIFY(form.Label_device_conn_check->sizeHint().width() <=
-                form.Label_device_conn_check->width());
+        QVERIFY2(widget<QLabel>(form, "Label_device_conn_check")
+                     ->toolTip()
+                     .endsWith("(Ver=1.2.3.4, SN=SN-4711)"),
+                 qPrintable(widget<QLabel>(form, "Label_device_conn_check")->toolTip()));
+        QVERIFY(widget<QLabel>(form, "Label_device_conn_check")->sizeHint().width() <=
+                widget<QLabel>(form, "Label_device_conn_check")->width());
         // The poll is answered and the answer shown.
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_info_freq->text(), QString("100.0000000 MHz"), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_info_freq")->text(),
+                                  QString("100.0000000 MHz"), WaitMs);
         QCOMPARE(powerLine(form), QString(""));
     }
 
     void unitListAfterStart() {
         TForm1 &form = harness->createForm();
-        QCOMPARE(form.ComboBox_man_unit->count(), 3);
-        QCOMPARE(form.ComboBox_man_unit->itemText(0), QString("Hz"));
-        QCOMPARE(form.ComboBox_man_unit->itemText(1), QString("kHz"));
-        QCOMPARE(form.ComboBox_man_unit->itemText(2), QString("MHz"));
-        QCOMPARE(form.ComboBox_man_unit->currentIndex(), 2);
-        QCOMPARE(form.ComboBox_man_unit->currentText(), QString("MHz"));
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->count(), 3);
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->itemText(0), QString("Hz"));
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->itemText(1), QString("kHz"));
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->itemText(2), QString("MHz"));
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->currentIndex(), 2);
+        QCOMPARE(widget<QComboBox>(form, "ComboBox_man_unit")->currentText(), QString("MHz"));
     }
 
     void plugAndUnplug() {
@@ -98,14 +105,14 @@ private slots:
         QCOMPARE(connectionLine(form), QString("Connected"));
         QCOMPARE(generator->openCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(powerLine(form), QString(""), WaitMs);
-        form.Label_device_power_check->setText("stale");
+        widget<QLabel>(form, "Label_device_power_check")->setText("stale");
 
         harness->bus->unplugGenerator(generator);
         QVERIFY(harness->waitForDeviceChanges(3));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
-        QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
+        QCOMPARE(form.HidDevice(), nullptr);
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->toolTip(), QString());
         // Closed by its writer thread once the check-in's drain is over.
         QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 1, WaitMs);
 
@@ -138,7 +145,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(generator->closeCount(), 2, WaitMs);
 
         // Still in use: a poll reaches it.
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         generator->clearWireLog();
         form.Timer_device_readTimer();
         QTRY_COMPARE_WITH_TIMEOUT(statusRequests(*generator), 1, WaitMs);
@@ -163,7 +170,7 @@ private slots:
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.HidDevice(), nullptr);
         QVERIFY(warnings(form).isEmpty());
     }
 
@@ -177,9 +184,9 @@ private slots:
         QCOMPARE(connectionLine(form), QString("Connected"));
         QCOMPARE(first->openCount(), 1);
         QCOMPARE(second->openCount(), 0);
-        QVERIFY(form.Label_device_conn_check->toolTip().contains("SN=SIM-0001"));
+        QVERIFY(widget<QLabel>(form, "Label_device_conn_check")->toolTip().contains("SN=SIM-0001"));
 
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         first->clearWireLog();
         form.Timer_device_readTimer();
         QTRY_COMPARE_WITH_TIMEOUT(statusRequests(*first), 1, WaitMs);
@@ -230,8 +237,9 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         QCOMPARE(connectionLine(form), QString("Disconnected"));
         QCOMPARE(powerLine(form), QString(""));
-        QCOMPARE(form.HidDevice, nullptr);
-        QCOMPARE(form.Label_device_conn_check->toolTip(), QString::fromStdString(reason));
+        QCOMPARE(form.HidDevice(), nullptr);
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->toolTip(),
+                 QString::fromStdString(reason));
         QCOMPARE(warnings(form).size(), 1);
         QMessageBox *warning = warnings(form).first();
         QVERIFY(warning->isVisible());
@@ -242,14 +250,15 @@ private slots:
         const std::string mouse = harness->bus->plugDevice(0x046D, 0xC077);
         QVERIFY(harness->waitForDeviceChanges(2));
         QCOMPARE(warnings(form).size(), 1);
-        QCOMPARE(form.Label_device_conn_check->toolTip(), QString::fromStdString(reason));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->toolTip(),
+                 QString::fromStdString(reason));
 
         // Fixed: the next device change connects and the reason goes.
         harness->script->failOpens("");
         harness->bus->unplugDevice(mouse);
         QVERIFY(harness->waitForDeviceChanges(3));
         QCOMPARE(connectionLine(form), QString("Connected"));
-        QVERIFY(form.Label_device_conn_check->toolTip().contains("SN=SIM-0001"));
+        QVERIFY(widget<QLabel>(form, "Label_device_conn_check")->toolTip().contains("SN=SIM-0001"));
         QCOMPARE(generator->openCount(), 1);
         QVERIFY(harness->errors.messages.isEmpty());
     }
@@ -266,7 +275,7 @@ private slots:
 
         harness->bus->unplugGenerator(generator);
         QVERIFY(harness->waitForDeviceChanges(2));
-        QCOMPARE(form.Label_device_conn_check->toolTip(), QString());
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->toolTip(), QString());
         harness->bus->plugGenerator(generator);
         QVERIFY(harness->waitForDeviceChanges(3));
         QCOMPARE(warnings(form).size(), 1);

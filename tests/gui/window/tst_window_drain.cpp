@@ -5,6 +5,8 @@
 // reports reaches a generator plugged in afterwards.
 
 #include "device/device_session.h"
+#include "device/hid_controller.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QElapsedTimer>
@@ -13,6 +15,8 @@
 #include <QTimer>
 
 #include <chrono>
+
+using dds::test::widget;
 
 using namespace dds;
 using namespace std::chrono_literals;
@@ -34,10 +38,10 @@ void press(TForm1 &form, const char *button) {
 
 // Waits until everything submitted to the held generator so far has been written.
 [[nodiscard]] bool allWritten(TForm1 &form) {
-    if (!form.HidDevice)
+    if (!form.HidDevice())
         return false;
     bool written = false;
-    form.HidDevice->whenWritten(&form, [&] { written = true; });
+    form.HidDevice()->whenWritten(&form, [&] { written = true; });
     return QTest::qWaitFor([&] { return written; }, WaitMs);
 }
 
@@ -118,8 +122,8 @@ private slots:
         QElapsedTimer unplugged;
         unplugged.start();
         harness->bus->unplugGenerator(generator);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_conn_check->text(), QString("Disconnected"),
-                                  WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                                  QString("Disconnected"), WaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(device::HidController::runningThreads(), 0, WaitMs);
         QVERIFY(unplugged.elapsed() < 1000);
         const Reports beforeUnplug = commands(*generator);
@@ -132,8 +136,8 @@ private slots:
                                ? harness->bus->plugGenerator(generator)
                                : harness->bus->plugGenerator(
                                      std::make_shared<sim::SimulatedGenerator>(L"SIM-0002"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_conn_check->text(), QString("Connected"),
-                                  WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_device_conn_check")->text(),
+                                  QString("Connected"), WaitMs);
         form.Timer_device_readTimer(); // something for the new check-out to write
         QVERIFY(allWritten(form));
         QTest::qWait(50);
@@ -147,7 +151,7 @@ private:
     TForm1 &connectedForm() {
         TForm1 &form = harness->createForm();
         [&] { QVERIFY(harness->waitForDeviceChanges(1)); }();
-        form.Timer_device_read->stop();
+        form.Timer_device_read().stop();
         return form;
     }
 

@@ -3,12 +3,15 @@
 // box and the window keeps working; the application object catches whatever slips past.
 
 #include "app/panel_application.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
+
+using dds::test::widget;
 
 namespace {
 
@@ -33,18 +36,18 @@ private slots:
         auto generator = harness->bus->plugGenerator();
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
-        form.PageControl1->setCurrentWidget(form.Sweep);
+        widget<QTabWidget>(form, "PageControl1")->setCurrentWidget(widget<QWidget>(form, "Sweep"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-        form.Edit_sweep_time->setText("1000.5");
-        QTest::mouseClick(form.Button_sweep_start, Qt::LeftButton);
+        widget<QLineEdit>(form, "Edit_sweep_time")->setText("1000.5");
+        QTest::mouseClick(widget<QPushButton>(form, "Button_sweep_start"), Qt::LeftButton);
         QCOMPARE(harness->errors.messages, QStringList{"'1000.5' is not a valid integer value"});
-        QVERIFY(!form.Timer_sweep->isActive());
+        QVERIFY(!form.Timer_sweep().isActive());
 
         // Still running: other events are handled as before.
-        QTest::mouseClick(form.Button_sweep_stop, Qt::LeftButton);
-        QVERIFY(form.Edit_sweep_time->isEnabled());
+        QTest::mouseClick(widget<QPushButton>(form, "Button_sweep_stop"), Qt::LeftButton);
+        QVERIFY(widget<QLineEdit>(form, "Edit_sweep_time")->isEnabled());
         generator->clearWireLog();
         QTRY_VERIFY_WITH_TIMEOUT(!generator->wireLog().empty(), 5000);
         QCOMPARE(harness->errors.messages.size(), 1);

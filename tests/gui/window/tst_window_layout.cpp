@@ -2,6 +2,7 @@
 // The window as built: every control's kind, place, size, caption and initial contents, the
 // pages, the tab key's path, the window frame, and that every caption fits its control.
 
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 
 #include <set>
 #include <vector>
+
+using dds::test::widget;
 
 namespace {
 
@@ -356,8 +359,9 @@ private slots:
             }
             // Nothing sticks out of its frame (pages get their size once shown: see pages()),
             // but the page control, one pixel wider than the window, as laid out.
-            if (widget != form.PageControl1 &&
-                form.PageControl1->indexOf(widget->parentWidget()) < 0)
+            if (widget != dds::test::widget<QTabWidget>(form, "PageControl1") &&
+                dds::test::widget<QTabWidget>(form, "PageControl1")
+                        ->indexOf(widget->parentWidget()) < 0)
                 QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), what);
             QCOMPARE(textOf(widget), row.text);
             QCOMPARE(itemsOf(widget), row.items);
@@ -371,10 +375,11 @@ private slots:
 
     void controlKinds() {
         TForm1 &form = *harness->form;
-        QVERIFY(form.ComboBox_man_unit->isEditable());
-        QVERIFY(!form.ComboBox_mult->isEditable());
-        QVERIFY(!form.ComboBox_pump_curr->isEditable());
-        for (QComboBox *combo : {form.ComboBox_mult, form.ComboBox_pump_curr}) {
+        QVERIFY(widget<QComboBox>(form, "ComboBox_man_unit")->isEditable());
+        QVERIFY(!widget<QComboBox>(form, "ComboBox_mult")->isEditable());
+        QVERIFY(!widget<QComboBox>(form, "ComboBox_pump_curr")->isEditable());
+        for (QComboBox *combo : {widget<QComboBox>(form, "ComboBox_mult"),
+                                 widget<QComboBox>(form, "ComboBox_pump_curr")}) {
             for (int i = 0; i < combo->count(); ++i) {
                 QVERIFY2(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) <=
                              textRoom(combo),
@@ -382,8 +387,9 @@ private slots:
             }
         }
         // Radio group items stand one above the other inside their group, each fitting.
-        for (QGroupBox *group :
-             {form.RadioGroup_clk_src, form.RadioGroup_control, form.RadioGroup_PLL}) {
+        for (QGroupBox *group : {widget<QGroupBox>(form, "RadioGroup_clk_src"),
+                                 widget<QGroupBox>(form, "RadioGroup_control"),
+                                 widget<QGroupBox>(form, "RadioGroup_PLL")}) {
             const auto items = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
             QCOMPARE(items.size(), 2);
             QCOMPARE(items[0]->x(), items[1]->x());
@@ -399,7 +405,7 @@ private slots:
         TForm1 &form = *harness->form;
         QCOMPARE(form.font().family(), QString("MS Sans Serif"));
         QCOMPARE(form.font().pixelSize(), 11);
-        QCOMPARE(form.Label_man_warning->font().pixelSize(), 11);
+        QCOMPARE(widget<QLabel>(form, "Label_man_warning")->font().pixelSize(), 11);
         QCOMPARE(QFontInfo(form.font()).pixelSize(), 11);
         // Whatever stands in for the layout font is a sans serif that is really installed.
         QVERIFY(QFontInfo(form.font()).family() != QString("MS Sans Serif") ||
@@ -411,19 +417,20 @@ private slots:
         const QStringList names = {"Info", "Settings", "Sweep", "Special", "Corr", "PLL"};
         const QStringList captions = {"Status",  "Manual settings",  "Sweep",
                                       "Presets", "Power correction", "PLL settings"};
-        QCOMPARE(form.PageControl1->count(), names.size());
+        QCOMPARE(widget<QTabWidget>(form, "PageControl1")->count(), names.size());
         for (int i = 0; i < names.size(); ++i) {
-            QCOMPARE(form.PageControl1->widget(i)->objectName(), names[i]);
-            QCOMPARE(form.PageControl1->tabText(i), captions[i]);
+            QCOMPARE(widget<QTabWidget>(form, "PageControl1")->widget(i)->objectName(), names[i]);
+            QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabText(i), captions[i]);
         }
-        QCOMPARE(form.PageControl1->currentIndex(), 0);
-        QCOMPARE(form.PageControl1->currentWidget(), form.Info);
-        QVERIFY(form.PageControl1->isVisibleTo(&form));
+        QCOMPARE(widget<QTabWidget>(form, "PageControl1")->currentIndex(), 0);
+        QCOMPARE(widget<QTabWidget>(form, "PageControl1")->currentWidget(),
+                 widget<QWidget>(form, "Info"));
+        QVERIFY(widget<QTabWidget>(form, "PageControl1")->isVisibleTo(&form));
 
         // All six tabs in one row, none cut short.
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTabBar *tabs = form.PageControl1->tabBar();
+        QTabBar *tabs = widget<QTabWidget>(form, "PageControl1")->tabBar();
         int right = 0;
         for (int i = 0; i < tabs->count(); ++i) {
             const QRect tab = tabs->tabRect(i);
@@ -435,8 +442,8 @@ private slots:
         for (QToolButton *scroll : tabs->findChildren<QToolButton *>())
             QVERIFY(!scroll->isVisible());
         // Every page's controls fit its client area (the lowest reaches 385).
-        for (int i = 0; i < form.PageControl1->count(); ++i) {
-            QWidget *page = form.PageControl1->widget(i);
+        for (int i = 0; i < widget<QTabWidget>(form, "PageControl1")->count(); ++i) {
+            QWidget *page = widget<QTabWidget>(form, "PageControl1")->widget(i);
             for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 QVERIFY2(page->rect().contains(child->geometry()), qPrintable(child->objectName()));
         }
@@ -455,7 +462,7 @@ private slots:
         QWidget *first = form.nextInFocusChain();
         while (!(first->focusPolicy() & Qt::TabFocus))
             first = first->nextInFocusChain();
-        QCOMPARE(first, form.PageControl1);
+        QCOMPARE(first, widget<QTabWidget>(form, "PageControl1"));
     }
 
     void window() {
@@ -475,10 +482,10 @@ private slots:
 
     void timers() {
         TForm1 &form = *harness->form;
-        QCOMPARE(form.Timer_device_read->interval(), 500);
-        QVERIFY(form.Timer_device_read->isActive());
-        QVERIFY(!form.Timer_sweep->isActive());
-        QCOMPARE(form.HidDevice, nullptr);
+        QCOMPARE(form.Timer_device_read().interval(), 500);
+        QVERIFY(form.Timer_device_read().isActive());
+        QVERIFY(!form.Timer_sweep().isActive());
+        QCOMPARE(form.HidDevice(), nullptr);
     }
 
     // Pictures of every page, and of the Status page showing a generator without power, for
@@ -494,13 +501,14 @@ private slots:
         const auto save = [&](const QString &name) {
             return form.grab().save(QDir(directory).filePath(name + ".png"));
         };
-        for (int i = 0; i < form.PageControl1->count(); ++i) {
-            form.PageControl1->setCurrentIndex(i);
-            QVERIFY(save(QString("%1-%2").arg(i).arg(form.PageControl1->widget(i)->objectName())));
+        for (int i = 0; i < widget<QTabWidget>(form, "PageControl1")->count(); ++i) {
+            widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(i);
+            QVERIFY(save(QString("%1-%2").arg(i).arg(
+                widget<QTabWidget>(form, "PageControl1")->widget(i)->objectName())));
         }
         harness->bus->plugGenerator()->setPowerSupply(false);
-        form.PageControl1->setCurrentIndex(0);
-        QTRY_COMPARE_WITH_TIMEOUT(form.Label_device_power_check->text(),
+        widget<QTabWidget>(form, "PageControl1")->setCurrentIndex(0);
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>(form, "Label_device_power_check")->text(),
                                   QString("Attach power source"), 5000);
         QVERIFY(save("6-Info-connected"));
     }

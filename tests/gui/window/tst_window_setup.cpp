@@ -5,6 +5,7 @@
 #include "scpi/server/generator_instrument.h"
 #include "scpi/server/scpi_server.h"
 #include "support/control_cases.h"
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 #include "support/wire_text.h"
 
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <string>
+
+using dds::test::widget;
 
 using namespace dds::test;
 
@@ -47,32 +50,41 @@ QStringList fields(TForm1 &form) {
     for (QLineEdit *edit : form.findChildren<QLineEdit *>())
         if (edit->objectName().startsWith("Edit_"))
             texts << edit->objectName() + "=" + edit->text();
-    texts << "unit=" + QString::number(form.ComboBox_man_unit->currentIndex())
-          << "clock=" + QString::number(TForm1::itemIndex(form.RadioGroup_clk_src))
-          << "control=" + QString::number(TForm1::itemIndex(form.RadioGroup_control))
-          << "corr=" + QString::number(form.CheckBox_corr->isChecked())
-          << "mult=" + QString::number(form.ComboBox_mult->currentIndex())
-          << "pump=" + QString::number(form.ComboBox_pump_curr->currentIndex())
-          << "fs=" + QString::number(TForm1::itemIndex(form.RadioGroup_PLL));
+    texts << "unit=" + QString::number(widget<QComboBox>(form, "ComboBox_man_unit")->currentIndex())
+          << "clock=" +
+                 QString::number(TForm1::itemIndex(widget<QGroupBox>(form, "RadioGroup_clk_src")))
+          << "control=" +
+                 QString::number(TForm1::itemIndex(widget<QGroupBox>(form, "RadioGroup_control")))
+          << "corr=" + QString::number(widget<QCheckBox>(form, "CheckBox_corr")->isChecked())
+          << "mult=" + QString::number(widget<QComboBox>(form, "ComboBox_mult")->currentIndex())
+          << "pump=" +
+                 QString::number(widget<QComboBox>(form, "ComboBox_pump_curr")->currentIndex())
+          << "fs=" + QString::number(TForm1::itemIndex(widget<QGroupBox>(form, "RadioGroup_PLL")));
     texts.sort();
     return texts;
 }
 
 // Fields away from the window's initial contents, on every page.
 void changeEveryPage(TForm1 &form) {
-    form.Edit_man_freq->setText("12500.5");
-    form.ComboBox_man_unit->setCurrentIndex(1);
-    form.Edit_man_power->setText("-3.5");
-    form.RadioGroup_clk_src->findChildren<QRadioButton *>().last()->setChecked(true);
-    form.Edit_sweep_time->setText("250");
-    form.Edit_sweep_stop->setText("100");
-    form.Edit_presets_3_freq->setText("33.3");
-    form.Edit_presets_4_power->setText("-25");
-    form.Edit_corr_050->setText("1234");
-    form.CheckBox_corr->setChecked(false);
-    form.ComboBox_mult->setCurrentIndex(0);
-    form.ComboBox_pump_curr->setCurrentIndex(0);
-    form.RadioGroup_PLL->findChildren<QRadioButton *>().last()->setChecked(true);
+    widget<QLineEdit>(form, "Edit_man_freq")->setText("12500.5");
+    widget<QComboBox>(form, "ComboBox_man_unit")->setCurrentIndex(1);
+    widget<QLineEdit>(form, "Edit_man_power")->setText("-3.5");
+    widget<QGroupBox>(form, "RadioGroup_clk_src")
+        ->findChildren<QRadioButton *>()
+        .last()
+        ->setChecked(true);
+    widget<QLineEdit>(form, "Edit_sweep_time")->setText("250");
+    widget<QLineEdit>(form, "Edit_sweep_stop")->setText("100");
+    widget<QLineEdit>(form, "Edit_presets_3_freq")->setText("33.3");
+    widget<QLineEdit>(form, "Edit_presets_4_power")->setText("-25");
+    widget<QLineEdit>(form, "Edit_corr_050")->setText("1234");
+    widget<QCheckBox>(form, "CheckBox_corr")->setChecked(false);
+    widget<QComboBox>(form, "ComboBox_mult")->setCurrentIndex(0);
+    widget<QComboBox>(form, "ComboBox_pump_curr")->setCurrentIndex(0);
+    widget<QGroupBox>(form, "RadioGroup_PLL")
+        ->findChildren<QRadioButton *>()
+        .last()
+        ->setChecked(true);
 }
 
 } // namespace
@@ -155,14 +167,14 @@ void WindowSetupTest::theCorrectionTableAsCsv() {
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
     const QString path = dir.filePath("table.csv");
-    form.Edit_corr_070->setText("4321");
+    widget<QLineEdit>(form, "Edit_corr_070")->setText("4321");
     form.saveCorrectionCsvFile(path);
     const std::string written = readFile(path);
     QVERIFY(written.find("70,4321\n") != std::string::npos);
 
-    form.Edit_corr_070->setText("8100");
+    widget<QLineEdit>(form, "Edit_corr_070")->setText("8100");
     form.openCorrectionCsvFile(path);
-    QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
+    QCOMPARE(widget<QLineEdit>(form, "Edit_corr_070")->text(), QString("4321"));
 
     writeFile(path, "frequency_MHz,value_uW\n10,20000\n");
     try {
@@ -170,7 +182,7 @@ void WindowSetupTest::theCorrectionTableAsCsv() {
         QFAIL("a refused table was read");
     } catch (const std::exception &) {
     }
-    QCOMPARE(form.Edit_corr_070->text(), QString("4321"));
+    QCOMPARE(widget<QLineEdit>(form, "Edit_corr_070")->text(), QString("4321"));
 }
 
 // A setup the window saves, applied by dds-ctl or recalled by the SCPI server, reaches the
@@ -196,16 +208,21 @@ void WindowSetupTest::dsCtlAndTheServerRecallWhatTheWindowSavedToTheSameBytes() 
         WindowFixture f;
         QVERIFY(f.waitConnected());
         TForm1 &form = *f.form;
-        form.Edit_man_freq->setText(QString::fromStdString(manual.inputs.frequency));
-        form.ComboBox_man_unit->setCurrentIndex(manual.inputs.unitItem);
-        form.Edit_man_power->setText(QString::fromStdString(manual.inputs.power));
-        form.ComboBox_mult->setCurrentIndex(pll.inputs.multiplierItem);
-        form.ComboBox_pump_curr->setCurrentIndex(pll.inputs.pumpItem);
-        form.RadioGroup_PLL->findChildren<QRadioButton *>()[pll.inputs.sampleClockItem]->setChecked(
-            true);
+        widget<QLineEdit>(form, "Edit_man_freq")
+            ->setText(QString::fromStdString(manual.inputs.frequency));
+        widget<QComboBox>(form, "ComboBox_man_unit")->setCurrentIndex(manual.inputs.unitItem);
+        widget<QLineEdit>(form, "Edit_man_power")
+            ->setText(QString::fromStdString(manual.inputs.power));
+        widget<QComboBox>(form, "ComboBox_mult")->setCurrentIndex(pll.inputs.multiplierItem);
+        widget<QComboBox>(form, "ComboBox_pump_curr")->setCurrentIndex(pll.inputs.pumpItem);
+        widget<QGroupBox>(form, "RadioGroup_PLL")
+            ->findChildren<QRadioButton *>()[pll.inputs.sampleClockItem]
+            ->setChecked(true);
         form.saveSetupFile(path);
-        for (QPushButton *set : {form.Button_PLL_set, form.Button_corr_set, form.Button_presets_set,
-                                 form.Button_man_set})
+        for (QPushButton *set : {widget<QPushButton>(form, "Button_PLL_set"),
+                                 widget<QPushButton>(form, "Button_corr_set"),
+                                 widget<QPushButton>(form, "Button_presets_set"),
+                                 widget<QPushButton>(form, "Button_man_set")})
             set->click();
         QVERIFY(f.waitForCommands(expected.size()));
         QCOMPARE(hexStringList(f.commands()), hexStringList(expected));

@@ -3,6 +3,7 @@
 // the labels, with the acknowledge mark, a data event with no generator, a read that finds
 // nothing, and a locale with a decimal comma.
 
+#include "support/window_controls.h"
 #include "support/window_fixture.h"
 
 #include <QScopeGuard>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+
+using dds::test::widget;
 
 Q_DECLARE_METATYPE(dds::protocol::StatusReport)
 
@@ -27,15 +30,15 @@ struct Shown {
 };
 
 Shown shown(const TForm1 &form) {
-    return {form.Label_info_freq->text(),
-            form.Label_info_power->text(),
-            form.Label_info_clk_src->text(),
-            form.Label_info_control->text(),
-            form.Label_info_PLL->text(),
-            form.Label_info_char_pump->text(),
-            form.Label_info_power_corr->text(),
-            form.Label_device_power_check->text(),
-            form.Label_ack->text()};
+    return {widget<QLabel>(form, "Label_info_freq")->text(),
+            widget<QLabel>(form, "Label_info_power")->text(),
+            widget<QLabel>(form, "Label_info_clk_src")->text(),
+            widget<QLabel>(form, "Label_info_control")->text(),
+            widget<QLabel>(form, "Label_info_PLL")->text(),
+            widget<QLabel>(form, "Label_info_char_pump")->text(),
+            widget<QLabel>(form, "Label_info_power_corr")->text(),
+            widget<QLabel>(form, "Label_device_power_check")->text(),
+            widget<QLabel>(form, "Label_ack")->text()};
 }
 
 QStringList asList(const Shown &s) {
@@ -145,15 +148,19 @@ private slots:
         QCOMPARE(asList(shown(form)), expected);
         // The texts written at run time are never clipped.
         for (QLabel *label :
-             {form.Label_info_freq, form.Label_info_power, form.Label_info_clk_src,
-              form.Label_info_control, form.Label_info_PLL, form.Label_info_char_pump,
-              form.Label_info_power_corr, form.Label_device_power_check, form.Label_ack}) {
+             {widget<QLabel>(form, "Label_info_freq"), widget<QLabel>(form, "Label_info_power"),
+              widget<QLabel>(form, "Label_info_clk_src"),
+              widget<QLabel>(form, "Label_info_control"), widget<QLabel>(form, "Label_info_PLL"),
+              widget<QLabel>(form, "Label_info_char_pump"),
+              widget<QLabel>(form, "Label_info_power_corr"),
+              widget<QLabel>(form, "Label_device_power_check"),
+              widget<QLabel>(form, "Label_ack")}) {
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
             QVERIFY2(label->parentWidget()->rect().contains(label->geometry()),
                      qPrintable(label->text()));
         }
-        QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
-        QVERIFY(form.PageControl1->isVisibleTo(&form));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
+        QVERIFY(widget<QTabWidget>(form, "PageControl1")->isVisibleTo(&form));
     }
 
     void acknowledgeSequence() {
@@ -164,7 +171,7 @@ private slots:
             const auto flags = static_cast<std::uint8_t>(
                 protocol::status_flag::PowerSupply | (bits[i] ? protocol::status_flag::Ack : 0));
             QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, flags}));
-            QCOMPARE(form.Label_ack->text(), marks[i]);
+            QCOMPARE(widget<QLabel>(form, "Label_ack")->text(), marks[i]);
         }
         QCOMPARE(LastAckBit, 1);
     }
@@ -182,10 +189,10 @@ private slots:
             harness->script->inject(report);
         }
         QVERIFY(harness->waitForDataEvents(base + 20));
-        QCOMPARE(form.Label_info_freq->text(), QString("20.0000000 MHz"));
+        QCOMPARE(widget<QLabel>(form, "Label_info_freq")->text(), QString("20.0000000 MHz"));
         protocol::StatusReport rest{};
         std::uint32_t read = 0;
-        QVERIFY(!form.HidDevice->ReadFile(rest.data(), std::uint32_t{rest.size()}, read));
+        QVERIFY(!form.HidDevice()->ReadFile(rest.data(), std::uint32_t{rest.size()}, read));
     }
 
     // A data event when nothing can be read changes nothing: there is nothing to decode.
@@ -193,9 +200,9 @@ private slots:
         TForm1 &form = connectQuietly();
         QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}));
         const Shown before = shown(form);
-        Q_EMIT form.HIDCtl->OnDeviceData(*form.HidDevice, 0, nullptr, 0);
+        form.HIDCtl().OnDeviceData();
         QCOMPARE(asList(shown(form)), asList(before));
-        QCOMPARE(form.Label_device_conn_check->text(), QString("Connected"));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Connected"));
     }
 
     // A data event that arrives once the generator has been given back writes only the
@@ -203,15 +210,15 @@ private slots:
     void dataEventWithoutGenerator() {
         TForm1 &form = connectQuietly();
         QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}));
-        form.Label_device_conn_check->setText("Connected");
-        form.Label_device_power_check->setText("Attach power source");
+        widget<QLabel>(form, "Label_device_conn_check")->setText("Connected");
+        widget<QLabel>(form, "Label_device_power_check")->setText("Attach power source");
         const Shown before = shown(form);
 
         form.generator().release();
         form.OnDeviceData({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3});
 
-        QCOMPARE(form.Label_device_conn_check->text(), QString("Disconnected"));
-        QCOMPARE(form.Label_device_power_check->text(), QString(""));
+        QCOMPARE(widget<QLabel>(form, "Label_device_conn_check")->text(), QString("Disconnected"));
+        QCOMPARE(widget<QLabel>(form, "Label_device_power_check")->text(), QString(""));
         Shown expected = before;
         expected.powerLine = "";
         QCOMPARE(asList(shown(form)), asList(expected));
@@ -235,8 +242,8 @@ private slots:
         QVERIFY2(std::strcmp(std::localeconv()->decimal_point, ",") == 0,
                  "the de_DE.UTF-8 locale is missing: run scripts/setup");
         QVERIFY(harness->deliver({0, 0, 0xE8, 0x76, 0x48, 0x17, 0x10, 0x27, 0xD3}));
-        QCOMPARE(form.Label_info_freq->text(), QString("100,0000000 MHz"));
-        QCOMPARE(form.Label_info_power->text(), QString("10,00 dBm"));
+        QCOMPARE(widget<QLabel>(form, "Label_info_freq")->text(), QString("100,0000000 MHz"));
+        QCOMPARE(widget<QLabel>(form, "Label_info_power")->text(), QString("10,00 dBm"));
     }
 
     // The generator's own answer to a real poll, end to end.
@@ -246,9 +253,10 @@ private slots:
         QVERIFY(harness->waitForDeviceChanges(1));
         form.Timer_device_readTimer();
         QVERIFY(harness->waitForDataEvents(1));
-        QCOMPARE(form.Label_info_freq->text(), QString("100.0000000 MHz"));
-        QCOMPARE(form.Label_info_power->text(), QString("10.00 dBm"));
-        QCOMPARE(form.Label_device_power_check->text(), QString("Attach power source"));
+        QCOMPARE(widget<QLabel>(form, "Label_info_freq")->text(), QString("100.0000000 MHz"));
+        QCOMPARE(widget<QLabel>(form, "Label_info_power")->text(), QString("10.00 dBm"));
+        QCOMPARE(widget<QLabel>(form, "Label_device_power_check")->text(),
+                 QString("Attach power source"));
     }
 
     void pollIsNineZeroBytes() {
@@ -264,19 +272,19 @@ private slots:
         harness->script->failOpens("Permission denied");
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
-        QCOMPARE(form.HidDevice, nullptr);
-        const QString before = form.Label_info_freq->text();
+        QCOMPARE(form.HidDevice(), nullptr);
+        const QString before = widget<QLabel>(form, "Label_info_freq")->text();
         form.Timer_device_readTimer();
         QTest::qWait(100);
         QVERIFY(generator->wireLog().empty());
-        QCOMPARE(form.Label_info_freq->text(), before);
+        QCOMPARE(widget<QLabel>(form, "Label_info_freq")->text(), before);
     }
 
     void pollEveryHalfSecond() {
         TForm1 &form = harness->createForm();
         QVERIFY(harness->waitForDeviceChanges(1));
         generator->setWithholdAnswers(true);
-        form.Timer_device_read->start(); // a fresh period from here
+        form.Timer_device_read().start(); // a fresh period from here
         generator->clearWireLog();
         QTest::qWait(2600);
         const auto requests = statusRequests(*generator);
@@ -296,8 +304,8 @@ private:
     TForm1 &connectQuietly() {
         generator->setWithholdAnswers(true);
         TForm1 &form = harness->createForm();
-        form.Timer_device_read->stop();
-        if (!harness->waitForDeviceChanges(1) || !form.HidDevice)
+        form.Timer_device_read().stop();
+        if (!harness->waitForDeviceChanges(1) || !form.HidDevice())
             qFatal("the generator was not connected");
         return form;
     }
