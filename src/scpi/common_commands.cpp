@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "protocol/pll_values.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
@@ -49,7 +50,7 @@ std::string Dispatcher::statusText(ClientStatus &client) const {
     return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
            std::to_string(status->powerMicrowatts) + "," + (status->externalClock ? "EXT" : "INT") +
            "," + (status->frontPanelControl ? "PAN" : "SOFT") + "," + flagText(status->pllActive) +
-           "," + std::to_string(PumpMicroamps[status->chargePumpIndex & 3]) + "," +
+           "," + std::to_string(protocol::chargePumpMicroamps(status->chargePumpIndex)) + "," +
            flagText(status->correctionActive) + "," + flagText(status->powerSupplyAttached) + "," +
            flagText(status->ackBit);
 }

@@ -21,9 +21,6 @@ namespace dds::setup {
 
 enum class TextForm { File, Page };
 
-// Whether a file's text has the shape of a number: optional '-', digits with at most one '.'.
-bool isFileNumber(std::string_view text);
-
 // Between the file's form and the page's: '.' and the locale's separator trade places, so
 // the change is undone exactly and a text the page would not read never reads as a number.
 std::string swapSeparator(std::string_view text);

@@ -294,8 +294,8 @@ control::PllInputs readPll(const QJsonObject &page) {
     requireKnownKeys(page, {keys::Multiplier, keys::Pump, keys::Fs}, place);
     control::PllInputs pll;
     pll.multiplierItem = item(page, keys::Multiplier, place, multiplierWords());
-    pll.pumpItem = item(page, keys::Pump, place, words::Pump);
-    pll.sampleClockItem = item(page, keys::Fs, place, words::SampleClock);
+    pll.pumpItem = item(page, keys::Pump, place, pumpWords());
+    pll.sampleClockItem = item(page, keys::Fs, place, sampleClockWords());
     return pll;
 }
 
