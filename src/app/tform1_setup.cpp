@@ -51,19 +51,17 @@ setup::Setup TForm1::currentSetup() {
 }
 
 void TForm1::saveSetupFile(const QString &path) {
-    std::string error;
-    if (!setup::saveSetup(path, currentSetup(), error))
-        fail(error);
+    if (const dds::Outcome<> saved = setup::saveSetup(path, currentSetup()); !saved)
+        fail(saved.error());
 }
 
 // Fills the fields of the pages in the file and sends nothing: the user presses each page's
 // Set, as always. A file that cannot be read, or any value the pages would not take, changes
 // no field.
 void TForm1::openSetupFile(const QString &path) {
-    std::string error;
-    const std::optional<setup::Setup> loaded = setup::loadSetup(path, error);
+    const dds::Result<setup::Setup> loaded = setup::loadSetup(path);
     if (!loaded)
-        fail(error);
+        fail(loaded.error());
     if (loaded->manual)
         showManual(*loaded->manual);
     // A running sweep keeps showing what it runs from.
@@ -84,11 +82,11 @@ void TForm1::openCorrectionCsvFile(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         fail("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxCorrectionCsvBytes) + 1);
-    const setup::CorrectionCsvResult table = setup::readCorrectionCsv(
+    const dds::Result<setup::CorrectionValues> table = setup::readCorrectionCsv(
         std::string_view(bytes.constData(), bytes.size()), path.toStdString());
-    if (!table.values)
-        fail(table.error);
-    showCorrectionTable(*table.values);
+    if (!table)
+        fail(table.error());
+    showCorrectionTable(*table);
 }
 
 void TForm1::saveCorrectionCsvFile(const QString &path) {

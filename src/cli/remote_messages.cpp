@@ -3,8 +3,10 @@
 
 #include "cli/exit_codes.h"
 #include "cli/value_checks.h"
+#include "entry/ascii_text.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
+#include "protocol/pll_values.h"
 #include "scpi/response_text.h"
 
 #include <algorithm>
@@ -17,26 +19,18 @@ namespace dds::cli {
 namespace {
 
 constexpr std::string_view Keep = "KEEP";
-constexpr std::array<int, 2> SampleClockMegahertz{400, 320};
 constexpr std::size_t StatusFields = 10;
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 // The SCPI suffix of a frequency unit item; a bare number would be Hz.
 std::string frequencySuffix(int unitItem) {
-    return upper(entry::unitInfo(entry::unitFromIndex(unitItem)).name);
+    return entry::upperAscii(entry::unitInfo(entry::unitFromIndex(unitItem)).name);
 }
 
 // A frequency typed for `sweep` (MHz without a unit), as SCPI data with its unit.
 std::string typedFrequency(const std::string &typed) {
     const Quantity quantity = splitUnit(typed);
     const std::string unit = quantity.unit.empty() ? "MHz" : quantity.unit;
-    return scpiNumber(quantity.number) + upper(unit);
+    return scpiNumber(quantity.number) + entry::upperAscii(unit);
 }
 
 std::string typedNumber(const std::string &typed) {
@@ -123,8 +117,8 @@ std::string pllMessage(const control::PllInputs &inputs) {
             ? "OFF"
             : std::to_string(inputs.multiplierItem + control::MultiplierItemOffset);
     return "PLL:DATA " + multiplier + "," +
-           std::to_string(scpi::PumpMicroamps[inputs.pumpItem & 3]) + "," +
-           std::to_string(SampleClockMegahertz[inputs.sampleClockItem == 1 ? 1 : 0]) + "MHZ";
+           std::to_string(protocol::chargePumpMicroamps(inputs.pumpItem)) + "," +
+           std::to_string(protocol::sampleClockMegahertz(inputs.sampleClockItem)) + "MHZ";
 }
 
 std::vector<std::string> setupMessages(const setup::Setup &setup) {
@@ -198,16 +192,15 @@ std::optional<protocol::StatusReport> statusFromScpi(std::string_view answer) {
     const auto correction = flag(fields[7], "1", "0");
     const auto supply = flag(fields[8], "1", "0");
     const auto ack = flag(fields[9], "1", "0");
-    const auto pumpAt = std::find(std::begin(scpi::PumpMicroamps), std::end(scpi::PumpMicroamps),
-                                  pump.value_or(-1));
+    const auto &pumps = protocol::ChargePumpMicroamps;
+    const auto pumpAt = std::find(pumps.begin(), pumps.end(), pump.value_or(-1));
     if (!wholeHertz || !millihertz || !microwatts || !external || !panel || !pll || !correction ||
-        !supply || !ack || pumpAt == std::end(scpi::PumpMicroamps))
+        !supply || !ack || pumpAt == pumps.end())
         return std::nullopt;
 
     namespace bit = protocol::status_flag;
     std::uint8_t flags = static_cast<std::uint8_t>(
-        (std::distance(std::begin(scpi::PumpMicroamps), pumpAt) << bit::ChargePumpShift) &
-        bit::ChargePumpMask);
+        (std::distance(pumps.begin(), pumpAt) << bit::ChargePumpShift) & bit::ChargePumpMask);
     flags |= *external ? bit::ExternalClock : 0;
     flags |= *supply ? bit::PowerSupply : 0;
     flags |= *ack ? bit::Ack : 0;

@@ -13,6 +13,8 @@ namespace dds::entry {
 
 namespace {
 
+constexpr char FileSeparator = '.';
+
 // Characters above 127 are negative or above '9' here, so they are never digits.
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -161,11 +163,15 @@ long double StrToFloat(std::string_view text) {
     return parseCheckedNumber(text, separator);
 }
 
-std::optional<long double> readDecimal(std::string_view text, char separator) {
-    if (!hasNumberShape(text, separator)) {
+bool isFileNumber(std::string_view text) {
+    return hasNumberShape(text, FileSeparator);
+}
+
+std::optional<long double> readFileNumber(std::string_view text) {
+    if (!isFileNumber(text)) {
         return std::nullopt;
     }
-    return parseCheckedNumber(text, separator);
+    return parseCheckedNumber(text, FileSeparator);
 }
 
 bool isNumberText(std::string_view text) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "control/manual_page.h"
+#include "protocol/pll_values.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
@@ -51,7 +52,7 @@ std::string statusText(Dispatcher &server, ClientStatus &client) {
     return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
            std::to_string(status->powerMicrowatts) + "," + (status->externalClock ? "EXT" : "INT") +
            "," + (status->frontPanelControl ? "PAN" : "SOFT") + "," + flagText(status->pllActive) +
-           "," + std::to_string(PumpMicroamps[status->chargePumpIndex & 3]) + "," +
+           "," + std::to_string(protocol::chargePumpMicroamps(status->chargePumpIndex)) + "," +
            flagText(status->correctionActive) + "," + flagText(status->powerSupplyAttached) + "," +
            flagText(status->ackBit);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "control/pll_page.h"
+#include "protocol/pll_values.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
 
@@ -10,10 +11,6 @@ namespace dds::scpi {
 
 namespace {
 
-constexpr int SampleClockMegahertz[] = {400, 320};
-constexpr int MinMultiplier = 4;
-constexpr int MaxMultiplier = 20;
-
 // The PLL page's items from the parameter at `index`; nothing, having raised the error, for
 // a value the page's lists do not have.
 std::optional<int> multiplierItem(Arguments &args, std::size_t index, ClientStatus &client) {
@@ -22,7 +19,7 @@ std::optional<int> multiplierItem(Arguments &args, std::size_t index, ClientStat
     const auto factor = args.whole(index, NoUnit);
     if (!factor)
         return std::nullopt;
-    if (*factor < MinMultiplier || *factor > MaxMultiplier) {
+    if (*factor < protocol::MinPllMultiplier || *factor > protocol::MaxPllMultiplier) {
         client.raise({error::DataOutOfRange, std::to_string(*factor) + " not in 4 to 20 or OFF"});
         return std::nullopt;
     }
@@ -34,7 +31,7 @@ std::optional<int> pumpItem(Arguments &args, std::size_t index, ClientStatus &cl
     if (!microamps)
         return std::nullopt;
     for (int i = 0; i < control::PumpItemCount; ++i)
-        if (PumpMicroamps[i] == *microamps)
+        if (protocol::ChargePumpMicroamps[static_cast<std::size_t>(i)] == *microamps)
             return i;
     client.raise(
         {error::IllegalParameterValue, std::to_string(*microamps) + " uA: 75, 100, 125 or 150 uA"});
@@ -45,8 +42,8 @@ std::optional<int> sampleClockItem(Arguments &args, std::size_t index, ClientSta
     const auto megahertz = args.whole(index, MegahertzField);
     if (!megahertz)
         return std::nullopt;
-    for (int i = 0; i < 2; ++i)
-        if (SampleClockMegahertz[i] == *megahertz)
+    for (int i = 0; i < control::SampleClockItemCount; ++i)
+        if (protocol::SampleClockMegahertz[static_cast<std::size_t>(i)] == *megahertz)
             return i;
     client.raise(
         {error::IllegalParameterValue, std::to_string(*megahertz) + " MHz: 400 or 320 MHz"});
@@ -60,11 +57,11 @@ std::string multiplierText(const control::PllInputs &pll) {
 }
 
 std::string pumpText(const control::PllInputs &pll) {
-    return std::to_string(PumpMicroamps[pll.pumpItem & 3]);
+    return std::to_string(protocol::chargePumpMicroamps(pll.pumpItem));
 }
 
 std::string sampleClockText(const control::PllInputs &pll) {
-    return std::to_string(SampleClockMegahertz[pll.sampleClockItem == 1 ? 1 : 0]) + "000000";
+    return std::to_string(protocol::sampleClockMegahertz(pll.sampleClockItem)) + "000000";
 }
 
 // The PLL page's Set with one item read by `read` into the field `item` names.

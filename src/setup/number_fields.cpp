@@ -12,21 +12,6 @@ constexpr char FileSeparator = '.';
 
 } // namespace
 
-bool isFileNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '-')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    bool separator = false;
-    for (const char c : text) {
-        if (c == FileSeparator && !separator)
-            separator = true;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 std::string swapSeparator(std::string_view text) {
     const char local = entry::currentDecimalSeparator();
     std::string swapped(text);
@@ -41,10 +26,9 @@ std::string swapSeparator(std::string_view text) {
     return swapped;
 }
 
-std::optional<std::string> numberError(const NumberField &field, const std::string &text,
-                                       TextForm form) {
+dds::Outcome<> checkNumber(const NumberField &field, const std::string &text, TextForm form) {
     std::optional<control::RefusalReason> why;
-    if (form == TextForm::File && !isFileNumber(text)) {
+    if (form == TextForm::File && !entry::isFileNumber(text)) {
         why = control::RefusalReason::NotANumber;
     } else {
         const std::string page = form == TextForm::File ? swapSeparator(text) : text;
@@ -54,11 +38,11 @@ std::optional<std::string> numberError(const NumberField &field, const std::stri
         }
     }
     if (!why)
-        return std::nullopt;
-    return "setup: " + field.name + " " + quoted(text) + field.afterText + " " +
-           std::string(control::reasonText(*why)) +
-           " (allowed: " + control::rangeText(field.spec.range) + " " +
-           std::string(field.spec.unit) + ")";
+        return dds::Done{};
+    return dds::Refused{"setup: " + field.name + " " + quoted(text) + field.afterText + " " +
+                        std::string(control::reasonText(*why)) +
+                        " (allowed: " + control::rangeText(field.spec.range) + " " +
+                        std::string(field.spec.unit) + ")"};
 }
 
 } // namespace dds::setup

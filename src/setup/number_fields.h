@@ -4,6 +4,7 @@
 #include "control/page_fields.h"
 #include "control/refusal.h"
 #include "entry/frequency_units.h"
+#include "entry/result.h"
 #include "setup/plan_texts.h"
 #include "setup/setup.h"
 
@@ -21,9 +22,6 @@ namespace dds::setup {
 
 enum class TextForm { File, Page };
 
-// Whether a file's text has the shape of a number: optional '-', digits with at most one '.'.
-bool isFileNumber(std::string_view text);
-
 // Between the file's form and the page's: '.' and the locale's separator trade places, so
 // the change is undone exactly and a text the page would not read never reads as a number.
 std::string swapSeparator(std::string_view text);
@@ -38,9 +36,9 @@ struct NumberField {
     bool rangeByPlan = false;
 };
 
-// The message for a number the setup refuses; nothing when the page takes it as it stands.
-std::optional<std::string> numberError(const NumberField &field, const std::string &text,
-                                       TextForm form);
+// Refused, with the message, for a number the setup refuses; done when the page takes it as
+// it stands.
+dds::Outcome<> checkNumber(const NumberField &field, const std::string &text, TextForm form);
 
 namespace number_specs {
 // Of the other sweep kinds, under the pages' rule: a whole number of points as planSweep

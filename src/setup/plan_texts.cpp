@@ -15,7 +15,6 @@ namespace dds::setup {
 namespace {
 
 constexpr long double HertzPerMegahertz = 1e6L;
-constexpr char FileSeparator = '.';
 // A plan's powers and frequencies need far fewer; this bounds the search.
 constexpr int MaxDecimals = 30;
 
@@ -41,7 +40,7 @@ template <typename Same> std::string shortestText(long double value, Same same) 
     std::string text;
     for (int decimals = 0; decimals <= MaxDecimals; ++decimals) {
         text = fixedText(value, decimals);
-        const std::optional<long double> read = entry::readDecimal(text, FileSeparator);
+        const std::optional<long double> read = entry::readFileNumber(text);
         if (!read || same(*read))
             break;
     }
@@ -57,12 +56,12 @@ std::string dbmText(double dbm) {
     return shortestText(dbm, [dbm](long double read) { return toDouble(read) == dbm; });
 }
 
-// The numbers of a file's plan: each text read with '.' whatever the locale.
+// The numbers of a file's plan.
 struct Reading {
     bool ok = true;
 
     long double number(const std::string &text) {
-        const std::optional<long double> value = entry::readDecimal(text, FileSeparator);
+        const std::optional<long double> value = entry::readFileNumber(text);
         ok = ok && value.has_value();
         return value.value_or(0);
     }

@@ -207,8 +207,8 @@ Json correctionPage(const control::CorrectionInputs &correction) {
 Json pllPage(const control::PllInputs &pll) {
     Json page = Json::object();
     page.add(keys::Multiplier, Json::text(wordOf(multiplierWords(), pll.multiplierItem)));
-    page.add(keys::Pump, Json::text(wordOf(words::Pump, pll.pumpItem)));
-    page.add(keys::Fs, Json::text(wordOf(words::SampleClock, pll.sampleClockItem)));
+    page.add(keys::Pump, Json::text(wordOf(pumpWords(), pll.pumpItem)));
+    page.add(keys::Fs, Json::text(wordOf(sampleClockWords(), pll.sampleClockItem)));
     return page;
 }
 

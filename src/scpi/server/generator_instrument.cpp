@@ -134,13 +134,12 @@ dds::Outcome<Error> GeneratorInstrument::storeState(const std::string &name,
     // The dispatcher checked the name; checked again here, where it becomes a path.
     if (!isStateName(name))
         return dds::Refused{Error{error::InvalidStringData, std::string(StateNameRule)}};
-    if (std::optional<std::string> refused = setup::checkSetup(setup))
-        return dds::Refused{Error{error::ExecutionError, *refused}};
+    if (const dds::Outcome<> checked = setup::checkSetup(setup); !checked)
+        return dds::Refused{Error{error::ExecutionError, checked.error()}};
     const QString folder = setupsFolder();
     if (!QDir().mkpath(folder))
         return dds::Refused{Error{error::MassStorageError, "cannot create the setups folder"}};
-    std::string why;
-    if (!setup::saveSetup(setupFilePath(folder, name), setup, why))
+    if (!setup::saveSetup(setupFilePath(folder, name), setup))
         return dds::Refused{Error{error::MassStorageError, "cannot write " + fileName(name)}};
     return dds::Done{};
 }
@@ -164,10 +163,11 @@ dds::Result<setup::Setup, Error> GeneratorInstrument::recallState(const std::str
     const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxSetupBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return refuse(error::FileNameError, "cannot read " + fileName(name));
-    setup::SetupResult read = setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
-    if (!read.setup)
-        return refuse(error::IllegalParameterValue, read.error);
-    return std::move(*read.setup);
+    dds::Result<setup::Setup> read =
+        setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
+    if (!read)
+        return refuse(error::IllegalParameterValue, read.error());
+    return std::move(read).value();
 }
 
 } // namespace dds::scpi
