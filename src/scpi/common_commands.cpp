@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
+#include "scpi/status_answer.h"
 
 #include <string>
 
@@ -39,19 +40,12 @@ std::string Dispatcher::identity() const {
     return std::string(OwnMaker) + "," + std::string(OwnModel) + "," + serial + "," + version_;
 }
 
-// Every field of the last status report: frequency (Hz), power (dBm), power (µW), clock
-// source, control mode, PLL active, charge-pump current (µA), correction active, power
-// supply attached, acknowledge bit.
+// Every field of the last status report, in the one form a status crosses the network.
 std::string Dispatcher::statusText(ClientStatus &client) const {
     const auto status = reading(client);
     if (!status)
         return {};
-    return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
-           std::to_string(status->powerMicrowatts) + "," + (status->externalClock ? "EXT" : "INT") +
-           "," + (status->frontPanelControl ? "PAN" : "SOFT") + "," + flagText(status->pllActive) +
-           "," + std::to_string(PumpMicroamps[status->chargePumpIndex & 3]) + "," +
-           flagText(status->correctionActive) + "," + flagText(status->powerSupplyAttached) + "," +
-           flagText(status->ackBit);
+    return statusAnswer(*status);
 }
 
 Outcome Dispatcher::runCommon(Command command, bool query, Arguments &args, ClientStatus &client) {
