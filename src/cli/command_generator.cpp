@@ -47,24 +47,21 @@ QString takeNow(generator::Generator &generator) {
                                            : take.others.join(QStringLiteral(", ")));
 }
 
-std::unique_ptr<generator::Generator> takeGenerator(const Invocation &invocation, int *exitCode) {
+LinkResult<std::unique_ptr<generator::Generator>> takeGenerator(const Invocation &invocation) {
     std::string problem;
     generator::ChosenBackend chosen = generator::chooseBackend(invocation.program, &problem);
     if (!chosen.backend) {
         complain(QString::fromStdString(problem));
-        *exitCode = ExitBadInput;
-        return nullptr;
+        return dds::Refused{Failure{ExitBadInput}};
     }
     auto generator = std::make_unique<generator::Generator>(
         std::move(chosen.backend), commandSettings(invocation.program, chosen.wireLog));
     if (const QString why = takeNow(*generator); !why.isEmpty()) {
         complain(why);
-        *exitCode = ExitNoGenerator;
-        return nullptr;
+        return dds::Refused{Failure{ExitNoGenerator}};
     }
     if (!generator->lockWarning().isEmpty())
         complain(generator->lockWarning());
-    *exitCode = ExitOk;
     return generator;
 }
 
@@ -155,15 +152,6 @@ int finishWhenWritten(generator::Generator &generator) {
     exitWhenLost(generator);
     exitOnceWritten(generator);
     return QCoreApplication::exec();
-}
-
-int applyAndFinish(const Invocation &invocation, const control::PageResult &result) {
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    generator->apply(result);
-    return finishWhenWritten(*generator);
 }
 
 void whenFirstStatus(generator::Generator &generator, const QString &hint,

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "control/page_result.h"
+#include "cli/generator_link.h"
 #include "generator/generator.h"
 #include "protocol/report.h"
 
@@ -33,9 +33,9 @@ QString takeNow(generator::Generator &generator);
 
 // The generator a command drives: the backend --simulate and --wire-log choose, with the
 // generator taken now (takeNow) and polled from then on, so a status answer is on its way.
-// nullptr after saying why, with *exitCode ExitBadInput for a wire log that cannot be
-// written, ExitNoGenerator when no generator could be taken.
-std::unique_ptr<generator::Generator> takeGenerator(const Invocation &invocation, int *exitCode);
+// Refused after saying why: ExitBadInput for a wire log that cannot be written,
+// ExitNoGenerator when no generator could be taken.
+LinkResult<std::unique_ptr<generator::Generator>> takeGenerator(const Invocation &invocation);
 
 // Makes the event loop end with ExitNoGenerator when the generator is lost.
 void exitWhenLost(generator::Generator &generator);
@@ -53,10 +53,6 @@ int finishWhenWritten(generator::Generator &generator);
 // were: "... 1 of 3 reports ...; written: clock source, output frequency and power; not
 // written: control mode". `late`: the wait was given up after AnswerTimeout.
 QString unwrittenLine(const generator::WriteTally &tally, bool late);
-
-// A page's Set for a command whose reports are known before the generator is taken: takes
-// it, applies the result and waits until it is written. The exit code.
-int applyAndFinish(const Invocation &invocation, const control::PageResult &result);
 
 // Calls answered with the first status report that comes from now on; when the status
 // request is not written within AnswerTimeout, or no report has come StatusTimeout after it

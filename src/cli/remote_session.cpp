@@ -37,7 +37,7 @@ bool aboutTheGenerator(int code) {
 
 RemoteSession::RemoteSession(RemoteTarget target) : target_(std::move(target)) {}
 
-QString RemoteSession::open() {
+dds::Outcome<QString> RemoteSession::open() {
     socket_.connectToHost(target_.host, target_.port);
     if (!socket_.waitForConnected(static_cast<int>(ConnectTimeout.count()))) {
         const QString why =
@@ -46,10 +46,11 @@ QString RemoteSession::open() {
                 : socket_.errorString();
         socket_.abort();
         const QString note = target_.note.isEmpty() ? QString() : " (" + target_.note + ")";
-        return QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note);
+        return dds::Refused{
+            QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note)};
     }
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return {};
+    return dds::Done{};
 }
 
 bool RemoteSession::send(const std::string &line) {
@@ -149,23 +150,16 @@ int reportServerErrors(const QString &command, const RemoteTarget &target,
     return exitCode;
 }
 
-int finishRemote(RemoteSession &session, const QString &command) {
+LinkOutcome finishRemote(RemoteSession &session, const QString &command) {
     const std::optional<std::vector<std::string>> errors = session.errors();
     if (!errors) {
         complain(session.problem());
-        return ExitNoGenerator;
+        return dds::Refused{Failure{ExitNoGenerator}};
     }
-    return reportServerErrors(command, session.target(), *errors);
-}
-
-bool openRemote(RemoteSession &session, int *exitCode) {
-    if (const QString why = session.open(); !why.isEmpty()) {
-        complain(why);
-        *exitCode = ExitNoGenerator;
-        return false;
-    }
-    *exitCode = ExitOk;
-    return true;
+    if (const int exitCode = reportServerErrors(command, session.target(), *errors);
+        exitCode != ExitOk)
+        return dds::Refused{Failure{exitCode}};
+    return dds::Done{};
 }
 
 } // namespace dds::cli

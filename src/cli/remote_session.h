@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/generator_link.h"
 #include "cli/remote_target.h"
+#include "entry/result.h"
 
 #include <QTcpSocket>
 
@@ -23,8 +25,8 @@ class RemoteSession {
 public:
     explicit RemoteSession(RemoteTarget target);
 
-    // Empty when connected; else why not.
-    QString open();
+    // Connected, or why not.
+    dds::Outcome<QString> open();
     // False, with problem() saying why, when the connection is gone.
     bool send(const std::string &line);
     // The answer line, without its newline; nothing, with problem() saying why, when none
@@ -55,11 +57,8 @@ private:
 int reportServerErrors(const QString &command, const RemoteTarget &target,
                        const std::vector<std::string> &errors);
 
-// After the messages: every error they raised, said and turned into the exit code; a lost
+// After the messages: every error they raised, said and turned into the failure; a lost
 // connection is ExitNoGenerator.
-int finishRemote(RemoteSession &session, const QString &command);
-
-// Connected, or ExitNoGenerator having said why in *exitCode.
-bool openRemote(RemoteSession &session, int *exitCode);
+LinkOutcome finishRemote(RemoteSession &session, const QString &command);
 
 } // namespace dds::cli

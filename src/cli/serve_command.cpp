@@ -66,10 +66,10 @@ int runServe(const Invocation &invocation) {
     const QHostAddress address = addressOf(invocation.value(ListenOption));
     const scpi::AllowedClients allowed = allowedOf(invocation.value(AllowOption));
 
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
+    auto taken = takeGenerator(invocation);
+    if (!taken)
+        return taken.error().exitCode;
+    const std::unique_ptr<generator::Generator> generator = std::move(*taken);
 
     sayWhenLostAndFound(*generator);
     scpi::GeneratorInstrument instrument(*generator);
@@ -105,7 +105,7 @@ int runServe(const Invocation &invocation) {
     // No client after the stop, no point; what the clients sent is still written.
     announcement.reset();
     server.reset();
-    generator->sweep().stop();
+    generator->stopSweep();
     return finishWhenWritten(*generator);
 }
 
