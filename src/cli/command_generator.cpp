@@ -24,27 +24,29 @@ generator::GeneratorSettings commandSettings(const generator::ProgramOptions &op
     return settings;
 }
 
-QString takeNow(generator::Generator &generator) {
+dds::Outcome<QString> takeNow(generator::Generator &generator) {
     generator.takeNow();
     if (generator.isConnected())
-        return {};
+        return dds::Done{};
     using Kind = generator::TakeOutcome::Kind;
     const generator::TakeOutcome &take = generator.lastTake();
     switch (take.kind) {
     case Kind::Busy:
-        return QStringLiteral("generator %1 is in use by %2").arg(take.name, take.holder);
+        return dds::Refused{
+            QStringLiteral("generator %1 is in use by %2").arg(take.name, take.holder)};
     case Kind::CannotOpen:
-        return take.error;
+        return dds::Refused{take.error};
     case Kind::NoGenerator:
     case Kind::Taken:
         break;
     }
     const QString &serial = generator.settings().serial;
     if (serial.isEmpty())
-        return QStringLiteral("no generator found (USB 16c0:05df)");
-    return QStringLiteral("no generator with serial '%1' (attached: %2)")
-        .arg(serial, take.others.isEmpty() ? QStringLiteral("none")
-                                           : take.others.join(QStringLiteral(", ")));
+        return dds::Refused{QStringLiteral("no generator found (USB 16c0:05df)")};
+    return dds::Refused{QStringLiteral("no generator with serial '%1' (attached: %2)")
+                            .arg(serial, take.others.isEmpty()
+                                             ? QStringLiteral("none")
+                                             : take.others.join(QStringLiteral(", ")))};
 }
 
 LinkResult<std::unique_ptr<generator::Generator>> takeGenerator(const Invocation &invocation) {
@@ -56,8 +58,8 @@ LinkResult<std::unique_ptr<generator::Generator>> takeGenerator(const Invocation
     }
     auto generator = std::make_unique<generator::Generator>(
         std::move(chosen.backend), commandSettings(invocation.program, chosen.wireLog));
-    if (const QString why = takeNow(*generator); !why.isEmpty()) {
-        complain(why);
+    if (const dds::Outcome<QString> taken = takeNow(*generator); !taken) {
+        complain(taken.error());
         return dds::Refused{Failure{ExitNoGenerator}};
     }
     if (!generator->lockWarning().isEmpty())

@@ -27,9 +27,9 @@ generator::GeneratorSettings commandSettings(const generator::ProgramOptions &op
                                              std::shared_ptr<device::WireLog> wireLog);
 
 // Takes the generator now rather than at the event loop's first device change, so that a
-// command knows before it starts whether it has one. Empty when taken; else the line that
-// tells the user why not.
-QString takeNow(generator::Generator &generator);
+// command knows before it starts whether it has one. Refused with the line that tells the
+// user why not.
+dds::Outcome<QString> takeNow(generator::Generator &generator);
 
 // The generator a command drives: the backend --simulate and --wire-log choose, with the
 // generator taken now (takeNow) and polled from then on, so a status answer is on its way.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
+#include "entry/result.h"
+
 #include "cli/argument_order.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -41,19 +43,19 @@ QList<QCommandLineOption> globalOptions() {
 }
 
 // --connect with a command that runs only here, or with an option for a generator here.
-QString connectConflict(const QCommandLineParser &parser, const CommandSpec &spec) {
+dds::Outcome<QString> connectConflict(const QCommandLineParser &parser, const CommandSpec &spec) {
     if (!parser.isSet(connectOption().names().constFirst()))
-        return {};
+        return dds::Done{};
     if (!spec.remote)
-        return QStringLiteral("--connect does not apply to %1").arg(spec.name);
+        return dds::Refused{QStringLiteral("--connect does not apply to %1").arg(spec.name)};
     for (const QCommandLineOption &option : generator::programOptions()) {
         const QString name = option.names().constFirst();
         if (parser.isSet(name))
-            return QStringLiteral("--connect and --%1 cannot be given together: the server "
-                                  "chooses its generator")
-                .arg(name);
+            return dds::Refused{QStringLiteral("--connect and --%1 cannot be given together: the "
+                                               "server chooses its generator")
+                                    .arg(name)};
     }
-    return {};
+    return dds::Done{};
 }
 
 bool takesValue(const QList<QCommandLineOption> &options, std::string_view name) {
@@ -200,8 +202,8 @@ int runCommandLine(const QStringList &arguments) {
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    if (const QString conflict = connectConflict(parser, *spec); !conflict.isEmpty())
-        return usageError(name, conflict);
+    if (const dds::Outcome<QString> conflict = connectConflict(parser, *spec); !conflict)
+        return usageError(name, conflict.error());
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < spec->minArguments || positional.size() > spec->maxArguments) {
