@@ -3,7 +3,6 @@
 
 #include "entry/result.h"
 
-#include "cli/argument_order.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/remote_target.h"
@@ -221,6 +220,59 @@ int runCommandLine(const QStringList &arguments) {
         printTo(stderr, "dds-ctl: " + name + ": " + QString::fromStdString(refused.what()) + "\n");
         return ExitBadInput;
     }
+}
+
+QCommandLineOption connectOption() {
+    return {QStringLiteral("connect"),
+            QStringLiteral("Run the command on the generator of a SCPI server (dds-ctl serve, "
+                           "dds-panel --scpi) instead of one attached here: HOST[:PORT], "
+                           "[IPV6]:PORT, or the SERIAL the server announces. A bare word without "
+                           "'.' or ':' is looked up as an announced serial first, else taken as "
+                           "a host name; the port defaults to 5025. For status, set, sweep, "
+                           "presets, correction, pll and apply."),
+            QStringLiteral("HOST[:PORT]|SERIAL")};
+}
+
+std::optional<QString> Invocation::connectText() const {
+    const QString name = connectOption().names().constFirst();
+    if (!parser.isSet(name))
+        return std::nullopt;
+    return parser.value(name);
+}
+
+bool isNegativeNumber(std::string_view argument) {
+    if (argument.size() < 2 || argument.front() != '-')
+        return false;
+    const char next = argument[1];
+    return (next >= '0' && next <= '9') || next == '.';
+}
+
+std::vector<std::string> optionsFirst(const std::vector<std::string> &arguments,
+                                      const std::function<bool(std::string_view)> &takesValue) {
+    std::vector<std::string> options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--") {
+            positional.insert(positional.end(), arguments.begin() + static_cast<long>(i) + 1,
+                              arguments.end());
+            break;
+        }
+        if (argument.size() < 2 || argument.front() != '-' || isNegativeNumber(argument)) {
+            positional.push_back(argument);
+            continue;
+        }
+        options.push_back(argument);
+        std::string_view name = argument;
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        if (name.find('=') != std::string_view::npos)
+            continue; // --name=value
+        if (takesValue(name) && i + 1 < arguments.size())
+            options.push_back(arguments[++i]);
+    }
+    options.push_back("--");
+    options.insert(options.end(), positional.begin(), positional.end());
+    return options;
 }
 
 } // namespace dds::cli

@@ -8,8 +8,8 @@
 namespace dds::cli {
 
 LinkResult<std::unique_ptr<GeneratorLink>> openLink(const Invocation &invocation) {
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return openRemoteLink(*remote, invocation.command);
+    if (const std::optional<QString> connect = invocation.connectText())
+        return openRemoteLink(remoteTarget(*connect), invocation.command);
     return openLocalLink(invocation);
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/serve_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
+#include "cli/local_link.h"
 #include "cli/output.h"
 #include "scpi/server/generator_instrument.h"
 #include "scpi/server/listen_options.h"

@@ -3,8 +3,8 @@
 // and the line it says when it takes none, the one take it makes, what it sends and when it
 // is written, losing the generator, and its sweep's ends.
 
-#include "cli/command_generator.h"
 #include "cli/exit_codes.h"
+#include "cli/local_link.h"
 #include "cli/serve_command.h"
 #include "device/generator_lock.h"
 #include "device/hid_controller.h"
