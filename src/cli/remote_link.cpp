@@ -43,16 +43,21 @@ bool RemoteLink::needsStatusFor(const control::ManualChange &change) const {
     return !change.controlItem;
 }
 
-Failure RemoteLink::lost() const {
-    complain(session_->problem());
+namespace {
+
+// The connection failed: said, and no fault of the values.
+Failure lost(const QString &why) {
+    complain(why);
     return Failure{ExitNoGenerator};
 }
 
+} // namespace
+
 LinkResult<protocol::StatusReading> RemoteLink::lastStatus() {
     // The count always answers, so the line comes even when the status query raises.
-    const std::optional<std::string> answer = session_->query("SYST:STAT?;:SYST:ERR:COUN?");
+    const dds::Result<std::string, QString> answer = session_->query("SYST:STAT?;:SYST:ERR:COUN?");
     if (!answer)
-        return dds::Refused{lost()};
+        return dds::Refused{lost(answer.error())};
     if (const std::size_t split = answer->rfind(';'); split != std::string::npos) {
         if (auto reading = scpi::readStatusAnswer(std::string_view(*answer).substr(0, split)))
             return *reading;
@@ -97,21 +102,21 @@ int RemoteLink::watchStatus(const std::function<void(const protocol::StatusReadi
 
 LinkOutcome RemoteLink::send(const std::vector<PageSet> &pages) {
     for (const PageSet &page : pages) {
-        if (!session_->send(pageMessage(page.inputs)))
-            return dds::Refused{lost()};
+        if (const dds::Outcome<QString> sent = session_->send(pageMessage(page.inputs)); !sent)
+            return dds::Refused{lost(sent.error())};
     }
     // *OPC? answers once the reports are written.
-    if (!session_->complete())
-        return dds::Refused{lost()};
+    if (const dds::Outcome<QString> done = session_->complete(); !done)
+        return dds::Refused{lost(done.error())};
     return finishRemote(*session_, command_);
 }
 
 LinkOutcome RemoteLink::sweep(const SweepRun &run) {
     const std::vector<std::string> messages = sweepMessages(run);
     const QString &shown = session_->target().shown;
-    const std::optional<std::string> running = session_->query("SWE:STAT?");
+    const dds::Result<std::string, QString> running = session_->query("SWE:STAT?");
     if (!running)
-        return dds::Refused{lost()};
+        return dds::Refused{lost(running.error())};
     // As a generator that another program holds here.
     if (*running == "1") {
         complain(
@@ -120,14 +125,14 @@ LinkOutcome RemoteLink::sweep(const SweepRun &run) {
     }
     // A setting refused must not leave INIT to start another client's sweep.
     for (const std::string &message : messages) {
-        if (!session_->send(message))
-            return dds::Refused{lost()};
+        if (const dds::Outcome<QString> sent = session_->send(message); !sent)
+            return dds::Refused{lost(sent.error())};
     }
     const QString sweep = QStringLiteral("sweep");
     if (LinkOutcome set = finishRemote(*session_, sweep); !set)
         return set;
-    if (!session_->send("INIT"))
-        return dds::Refused{lost()};
+    if (const dds::Outcome<QString> sent = session_->send("INIT"); !sent)
+        return dds::Refused{lost(sent.error())};
     if (LinkOutcome started = finishRemote(*session_, sweep); !started)
         return started;
 
@@ -147,20 +152,20 @@ LinkOutcome RemoteLink::sweep(const SweepRun &run) {
         QTimer::singleShot(std::max<qint64>(wait, 0), Qt::PreciseTimer, &pause, &QEventLoop::quit);
         pause.exec();
         if (interrupted || until.hasExpired()) {
-            if (!session_->send("ABOR"))
-                return dds::Refused{lost()};
+            if (const dds::Outcome<QString> sent = session_->send("ABOR"); !sent)
+                return dds::Refused{lost(sent.error())};
             stopped = true;
             break;
         }
-        const std::optional<std::string> state = session_->query("SWE:STAT?");
+        const dds::Result<std::string, QString> state = session_->query("SWE:STAT?");
         if (!state)
-            return dds::Refused{lost()};
+            return dds::Refused{lost(state.error())};
         if (*state == "0")
             break;
     }
     // Until the last point is written.
-    if (!session_->complete())
-        return dds::Refused{lost()};
+    if (const dds::Outcome<QString> done = session_->complete(); !done)
+        return dds::Refused{lost(done.error())};
     if (LinkOutcome ended = finishRemote(*session_, sweep); !ended)
         return ended;
     if (endless && !stopped) {
@@ -180,10 +185,8 @@ LinkResult<std::unique_ptr<GeneratorLink>> openRemoteLink(const RemoteTarget &ta
         complain(open.error());
         return dds::Refused{Failure{ExitNoGenerator}};
     }
-    if (!session->send("*CLS")) {
-        complain(session->problem());
-        return dds::Refused{Failure{ExitNoGenerator}};
-    }
+    if (const dds::Outcome<QString> sent = session->send("*CLS"); !sent)
+        return dds::Refused{lost(sent.error())};
     return std::unique_ptr<GeneratorLink>(
         std::make_unique<RemoteLink>(std::move(session), command));
 }

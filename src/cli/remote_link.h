@@ -30,7 +30,6 @@ public:
 
 private:
     LinkResult<protocol::StatusReading> lastStatus();
-    Failure lost() const;
 
     std::unique_ptr<RemoteSession> session_;
     QString command_;

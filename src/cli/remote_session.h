@@ -27,20 +27,19 @@ public:
 
     // Connected, or why not.
     dds::Outcome<QString> open();
-    // False, with problem() saying why, when the connection is gone.
-    bool send(const std::string &line);
-    // The answer line, without its newline; nothing, with problem() saying why, when none
-    // came in time or the connection is gone.
-    std::optional<std::string> query(const std::string &line,
-                                     std::chrono::milliseconds timeout = AnswerTimeout);
-    // SYST:ERR? until "0,...": the errors in the order raised; nothing when the connection
+    // Sent, or why not: the connection is gone.
+    dds::Outcome<QString> send(const std::string &line);
+    // The answer line, without its newline; refused when none came in time or the
+    // connection is gone.
+    dds::Result<std::string, QString> query(const std::string &line,
+                                            std::chrono::milliseconds timeout = AnswerTimeout);
+    // SYST:ERR? until "0,...": the errors in the order raised; refused when the connection
     // failed on the way.
-    std::optional<std::vector<std::string>> errors();
-    // *OPC?: true once what was sent is done (its reports written); false, with problem()
-    // saying why, when the connection failed or the answer is not SCPI's.
-    bool complete();
+    dds::Result<std::vector<std::string>, QString> errors();
+    // *OPC?: done once what was sent is done (its reports written); refused when the
+    // connection failed or the answer is not SCPI's.
+    dds::Outcome<QString> complete();
 
-    const QString &problem() const { return problem_; }
     const RemoteTarget &target() const { return target_; }
 
 private:
@@ -48,7 +47,6 @@ private:
 
     RemoteTarget target_;
     QTcpSocket socket_;
-    QString problem_;
 };
 
 // The exit code for errors a server raised, having said each on stderr: ExitNoGenerator for
