@@ -59,7 +59,8 @@ PageInputs inputsOf(const setup::Setup &setup, control::Page page) {
 SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
     SweepRequest request;
     request.definition.what = control::StepSweep{sweep.fields};
-    if (!sweep.plan) {
+    // The page's own sweep is started as the page's Start starts it, as `sweep` does.
+    if (!sweep.plan || control::isPageSweep(*sweep.plan)) {
         const control::SweepStartResult started = control::sweepStart(sweep.fields);
         if (started.refused)
             throw BadInput("setup: sweep " + refusalWords(*started.refused));
@@ -68,14 +69,8 @@ SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
         request.interval = *started.interval;
         return request;
     }
-    const std::optional<control::SweepDefinition> definition = setup::sweepDefinition(sweep);
-    if (!definition)
-        throw BadInput("setup: sweep plan: a value is not a number");
-    request.definition = *definition;
-    // A step plan that changes nothing of the page's own sweep is that sweep, as `sweep` has it.
-    if (isPageSweep(request.definition))
-        return sweepRequest(setup::SweepSetup{sweep.fields, std::nullopt});
-    control::SweepPlanResult planned = control::planSweep(*definition);
+    request.definition = *sweep.plan;
+    control::SweepPlanResult planned = control::planSweep(*sweep.plan);
     if (planned.refused || !planned.plan || planned.plan->cycle.empty())
         throw BadInput("setup: sweep plan: " +
                        (planned.refused ? planned.refused->message : "the sweep has no points"));

@@ -7,6 +7,7 @@
 #include "cli/value_checks.h"
 #include "control/pll_page.h"
 #include "entry/number_text.h"
+#include "protocol/pll_values.h"
 
 #include <array>
 
@@ -14,10 +15,6 @@ namespace dds::cli {
 
 namespace {
 
-constexpr int FirstMultiplier = 4;
-constexpr int LastMultiplier = 20;
-constexpr std::array<std::string_view, control::PumpItemCount> PumpItems{"75", "100", "125", "150"};
-constexpr std::array<std::string_view, 2> SampleClockItems{"400", "320"};
 const std::string MultiplierAllowed = "off or 4 to 20";
 const std::string PumpAllowed = "75, 100, 125 or 150 uA";
 const std::string SampleClockAllowed = "400 or 320 MHz";
@@ -32,11 +29,11 @@ const std::string &required(const std::optional<std::string> &value, const std::
 // The list item whose text is the number typed (in `unit`, which may be left out).
 template <std::size_t N>
 int listItem(const std::string &typed, const std::string &name, std::string_view unit,
-             const std::array<std::string_view, N> &items, const std::string &allowed) {
+             const std::array<int, N> &items, const std::string &allowed) {
     const Quantity quantity = splitUnit(typed);
     if (quantity.unit.empty() || sameUnit(quantity.unit, unit)) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (quantity.number == items[i])
+            if (quantity.number == std::to_string(items[i]))
                 return static_cast<int>(i);
         }
     }
@@ -51,8 +48,8 @@ int multiplierItem(const std::string &typed) {
         entry::readWholeNumber(quantity.number) && quantity.number.front() != '-' &&
         quantity.number.size() <= 2) {
         const int factor = std::stoi(quantity.number);
-        if (factor >= FirstMultiplier && factor <= LastMultiplier)
-            return factor - control::MultiplierItemOffset;
+        if (const std::optional<int> item = control::multiplierItemOf(factor))
+            return *item;
     }
     throw BadInput("--mult '" + typed + "' is not allowed (allowed: " + MultiplierAllowed + ")");
 }
@@ -70,10 +67,10 @@ control::PllInputs pllInputs(const std::optional<std::string> &multiplier,
                              const std::optional<std::string> &sampleClock) {
     control::PllInputs inputs;
     inputs.multiplierItem = multiplierItem(required(multiplier, "--mult", MultiplierAllowed));
-    inputs.pumpItem =
-        listItem(required(pump, "--pump", PumpAllowed), "--pump", "uA", PumpItems, PumpAllowed);
+    inputs.pumpItem = listItem(required(pump, "--pump", PumpAllowed), "--pump", "uA",
+                               protocol::ChargePumpMicroamps, PumpAllowed);
     inputs.sampleClockItem = listItem(required(sampleClock, "--fs", SampleClockAllowed), "--fs",
-                                      "MHz", SampleClockItems, SampleClockAllowed);
+                                      "MHz", protocol::SampleClockMegahertz, SampleClockAllowed);
     return inputs;
 }
 

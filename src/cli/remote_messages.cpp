@@ -4,14 +4,15 @@
 #include "cli/exit_codes.h"
 #include "control/page_common.h"
 #include "control/page_fields.h"
+#include "entry/ascii_text.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
 #include "entry/power_units.h"
+#include "protocol/pll_values.h"
 #include "scpi/response_text.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <type_traits>
 #include <variant>
@@ -21,18 +22,10 @@ namespace dds::cli {
 namespace {
 
 constexpr std::string_view Keep = "KEEP";
-constexpr std::array<int, 2> SampleClockMegahertz{400, 320};
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 // The SCPI suffix of a frequency unit item; a bare number would be Hz.
 std::string frequencySuffix(int unitItem) {
-    return upper(entry::unitInfo(entry::unitFromIndex(unitItem)).name);
+    return entry::upperAscii(entry::unitInfo(entry::unitFromIndex(unitItem)).name);
 }
 
 // The shortest text that reads back to the same number, with '.'.
@@ -190,8 +183,8 @@ std::string pllMessage(const control::PllInputs &inputs) {
             ? "OFF"
             : std::to_string(inputs.multiplierItem + control::MultiplierItemOffset);
     return "PLL:DATA " + multiplier + "," +
-           std::to_string(scpi::PumpMicroamps[inputs.pumpItem & 3]) + "," +
-           std::to_string(SampleClockMegahertz[inputs.sampleClockItem == 1 ? 1 : 0]) + "MHZ";
+           std::to_string(protocol::chargePumpMicroamps(inputs.pumpItem)) + "," +
+           std::to_string(protocol::sampleClockMegahertz(inputs.sampleClockItem)) + "MHZ";
 }
 
 std::string pageMessage(const PageInputs &inputs) {

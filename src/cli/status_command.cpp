@@ -6,7 +6,9 @@
 #include "cli/generator_link.h"
 #include "cli/output.h"
 #include "entry/power_units.h"
+#include "protocol/pll_values.h"
 #include "protocol/report.h"
+#include "protocol/report_codec.h"
 #include "status/status_texts.h"
 
 #include <array>
@@ -16,7 +18,6 @@ namespace dds::cli {
 
 namespace {
 
-constexpr std::array<int, 4> ChargePumpMicroamps{75, 100, 125, 150};
 constexpr int DbmDecimals = 2;
 
 const char *jsonBool(bool value) {
@@ -112,9 +113,8 @@ std::string statusJson(const protocol::StatusReading &reading) {
     json += std::string(",\"ack\":") + jsonBool(reading.ackBit);
     json += std::string(",\"front_panel\":") + jsonBool(reading.frontPanelControl);
     json += std::string(",\"pll_active\":") + jsonBool(reading.pllActive);
-    json +=
-        ",\"charge_pump_uA\":" +
-        std::to_string(ChargePumpMicroamps[reading.chargePumpIndex % ChargePumpMicroamps.size()]);
+    json += ",\"charge_pump_uA\":" +
+            std::to_string(protocol::chargePumpMicroamps(reading.chargePumpIndex));
     json += std::string(",\"correction_active\":") + jsonBool(reading.correctionActive);
     json += "}";
     return json;

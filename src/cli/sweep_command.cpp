@@ -241,12 +241,6 @@ int endsOf(const SweepArguments &arguments, SweepRequest &request) {
 
 } // namespace
 
-bool isPageSweep(const control::SweepDefinition &definition) {
-    return std::holds_alternative<control::StepSweep>(definition.what) &&
-           definition.shape == control::SweepShape::Sawtooth &&
-           definition.direction == control::SweepDirection::Up && definition.runs == 0;
-}
-
 const control::SweepInputs &pageFields(const SweepRequest &request) {
     return std::get<control::StepSweep>(request.definition.what).fields;
 }
@@ -275,7 +269,7 @@ SweepRequest parseSweep(const SweepArguments &arguments, const SweepListReader &
     if (arguments.down)
         definition.direction = control::SweepDirection::Down;
     // The page's own sweep keeps the page's Start, its bytes and its rhythm.
-    if (isPageSweep(definition))
+    if (control::isPageSweep(definition))
         return request;
 
     control::SweepPlanResult planned = control::planSweep(definition);

@@ -54,10 +54,6 @@ using SweepListReader = std::function<SweepList(const std::string &file)>;
 SweepRequest parseSweep(const SweepArguments &arguments,
                         const SweepListReader &readList = readSweepListFile);
 
-// Whether the sweep is the Sweep page's own, started as the page's Start starts it (its
-// bytes and its rhythm): a step sweep up, sawtooth, until stopped.
-bool isPageSweep(const control::SweepDefinition &definition);
-
 // The page's fields of a step sweep (the page's own, or one with shape, direction or runs).
 const control::SweepInputs &pageFields(const SweepRequest &request);
 

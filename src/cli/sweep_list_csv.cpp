@@ -6,6 +6,7 @@
 #include "entry/csv_cells.h"
 #include "entry/field_ranges.h"
 #include "entry/number_text.h"
+#include "entry/quoted_text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,61 +22,24 @@ namespace dds::cli {
 
 namespace {
 
-constexpr std::string_view Separators = ",;\t";
 constexpr std::string_view Format = "frequency_Hz,power_dBm[,dwell_ms]";
 constexpr long double MillihertzPerHertz = 1000.0L;
 // A cell quoted in a message is cut here: a line of garbage gives a short refusal.
 constexpr std::size_t ShownBytes = 32;
 
-std::vector<std::string_view> cellsOf(std::string_view line) {
-    std::vector<std::string_view> cells;
-    for (;;) {
-        const std::size_t end = line.find_first_of(Separators);
-        cells.push_back(entry::unquotedCell(entry::trimmedCell(line.substr(0, end))));
-        if (end == std::string_view::npos)
-            return cells;
-        line.remove_prefix(end + 1);
-    }
-}
-
 // A cell as a message quotes it: on one line, and short.
 std::string shown(std::string_view cell) {
-    std::size_t end = std::min(cell.size(), ShownBytes);
-    // Not in the middle of a UTF-8 character.
-    while (end < cell.size() && end > 0 && (static_cast<unsigned char>(cell[end]) & 0xC0) == 0x80)
-        --end;
-    std::string text(cell.substr(0, end));
-    for (char &c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return "'" + text + (end < cell.size() ? "...'" : "'");
+    return entry::quotedText(cell, ShownBytes);
 }
 
-// Optional '-', digits with at most one '.', at least one digit: the separator is '.'
-// whatever the locale, and no exponent, sign '+', "inf" or "nan" gets through.
-bool isDecimal(std::string_view text) {
-    if (!text.empty() && text.front() == '-')
-        text.remove_prefix(1);
-    bool digit = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
-
-// from_chars reads in the "C" locale whatever the program's.
+// A file's number (entry::isFileNumber), read by from_chars in the "C" locale whatever the
+// program's, straight into the type it is kept in.
 template <typename Number> std::optional<Number> decimal(std::string_view text) {
-    if (!isDecimal(text))
+    if (!entry::isFileNumber(text))
         return std::nullopt;
+    // Without a digit ("." or "-.") it is zero, as a page reads it; from_chars wants one.
+    if (text.find_first_of("0123456789") == std::string_view::npos)
+        return text.front() == '-' ? -Number{0} : Number{0};
     Number value{};
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
@@ -129,7 +93,8 @@ control::ListPoint pointOf(const std::vector<std::string_view> &cells, const std
     // An empty last cell is no dwell: spreadsheets write one for rows without.
     if (cells.size() == 3 && !cells[2].empty()) {
         const std::optional<std::int32_t> dwell = entry::readWholeNumber(cells[2]);
-        const bool digits = isDecimal(cells[2]) && cells[2].find('.') == std::string_view::npos;
+        const bool digits =
+            entry::isFileNumber(cells[2]) && cells[2].find('.') == std::string_view::npos;
         if (!dwell && !digits)
             throw BadInput(where + ": dwell " + shown(cells[2]) + " is not a whole number (ms)");
         // Digits beyond 32 bits are a whole number too, far out of range.
@@ -159,7 +124,7 @@ SweepList sweepListFromCsv(std::string_view text, const std::string &source) {
     bool firstRow = true;
     entry::forEachCsvRow(text, [&](std::string_view line, int lineNumber) {
         const std::string where = source + " line " + std::to_string(lineNumber);
-        const std::vector<std::string_view> cells = cellsOf(line);
+        const std::vector<std::string_view> cells = entry::csvCells(line);
         const bool header = firstRow && looksLikeHeader(cells.front());
         firstRow = false;
         if (header)

@@ -7,31 +7,6 @@ namespace dds::cli {
 
 namespace {
 
-// Letters of a unit: ASCII letters and the bytes of a UTF-8 "µ".
-bool isUnitByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte >= 0x80;
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// "µ" as micro sign (U+00B5) or Greek mu (U+03BC), both read as "u".
-std::string foldMicro(std::string_view unit) {
-    std::string folded;
-    for (std::size_t i = 0; i < unit.size(); ++i) {
-        const std::string_view rest = unit.substr(i);
-        if (rest.starts_with("\xC2\xB5") || rest.starts_with("\xCE\xBC")) {
-            folded.push_back('u');
-            ++i;
-        } else {
-            folded.push_back(lower(unit[i]));
-        }
-    }
-    return folded;
-}
-
 // A number that stands in for a value with a wrong unit, so the page still runs.
 constexpr std::string_view StandIn = "0";
 
@@ -42,22 +17,6 @@ std::string refusalText(std::string_view name, std::string_view typed, std::stri
 }
 
 } // namespace
-
-Quantity splitUnit(std::string_view typed) {
-    std::size_t end = typed.size();
-    while (end > 0 && isUnitByte(typed[end - 1]))
-        --end;
-    Quantity quantity{std::string(typed.substr(0, end)), std::string(typed.substr(end))};
-    if (!quantity.unit.empty()) {
-        while (!quantity.number.empty() && quantity.number.back() == ' ')
-            quantity.number.pop_back();
-    }
-    return quantity;
-}
-
-bool sameUnit(std::string_view typed, std::string_view unit) {
-    return foldMicro(typed) == foldMicro(unit);
-}
 
 std::string allowedText(const control::FieldSpec &spec) {
     return control::rangeText(spec.range) + " " + std::string(spec.unit);

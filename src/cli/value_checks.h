@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/refusal.h"
+#include "entry/unit_text.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -12,16 +13,11 @@
 
 namespace dds::cli {
 
-// A value as typed, split into its number and its unit suffix: "12.5MHz" gives "12.5" and
-// "MHz"; "12.5 MHz" the same; "-3" gives "-3" and no unit.
-struct Quantity {
-    std::string number;
-    std::string unit;
-};
-Quantity splitUnit(std::string_view typed);
-
-// Unit names compare without regard to case; "u" stands for "µ".
-bool sameUnit(std::string_view typed, std::string_view unit);
+// A value as typed, split into its number and its unit suffix, and unit names compared
+// without regard to case ("u" for "µ"): the rule of entry/unit_text.h.
+using entry::Quantity;
+using entry::sameUnit;
+using entry::splitUnit;
 
 // What a field allows, for messages: "1 to 200 MHz".
 std::string allowedText(const control::FieldSpec &spec);

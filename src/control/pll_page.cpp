@@ -12,13 +12,34 @@ namespace {
 int itemOrDefault(int item, int count, int fallback) {
     return item >= 0 && item < count ? item : fallback;
 }
+template <std::size_t N> std::optional<int> itemOf(const std::array<int, N> &values, int value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (values[i] == value)
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
 } // namespace
+
+std::optional<int> multiplierItemOf(int multiplier) {
+    if (multiplier < protocol::MinPllMultiplier || multiplier > protocol::MaxPllMultiplier)
+        return std::nullopt;
+    return multiplier - MultiplierItemOffset;
+}
+
+std::optional<int> pumpItemOf(int microamps) {
+    return itemOf(protocol::ChargePumpMicroamps, microamps);
+}
+
+std::optional<int> sampleClockItemOf(int megahertz) {
+    return itemOf(protocol::SampleClockMegahertz, megahertz);
+}
 
 PageResult pllSet(const PllInputs &inputs) {
     const int mult =
         itemOrDefault(inputs.multiplierItem, MultiplierItemCount, DefaultMultiplierItem);
     const int pump = itemOrDefault(inputs.pumpItem, PumpItemCount, DefaultPumpItem);
-    const int multiplier = mult == 0 ? 0 : mult + MultiplierItemOffset;
+    const int multiplier = multiplierOfItem(mult);
 
     PageResult result;
 

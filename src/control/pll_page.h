@@ -2,16 +2,31 @@
 #pragma once
 
 #include "control/page_result.h"
+#include "protocol/pll_values.h"
+
+#include <optional>
 
 namespace dds::control {
 
 // Items of the multiplier list: "Disabled", then "4 x" … "20 x".
-inline constexpr int MultiplierItemCount = 18;
+inline constexpr int MultiplierItemOffset = protocol::MinPllMultiplier - 1; // item 1 is "4 x"
+inline constexpr int MultiplierItemCount = protocol::MaxPllMultiplier - MultiplierItemOffset + 1;
 inline constexpr int DefaultMultiplierItem = 2; // "5 x"
-inline constexpr int MultiplierItemOffset = 3;  // item 1 is "4 x"
-// Items of the charge-pump list: 75, 100, 125, 150 µA.
-inline constexpr int PumpItemCount = 4;
+// Items of the charge-pump list: 75, 100, 125, 150 µA (protocol::ChargePumpMicroamps).
+inline constexpr int PumpItemCount = static_cast<int>(protocol::ChargePumpMicroamps.size());
 inline constexpr int DefaultPumpItem = 3; // "150 uA"
+// Items of the sample clock group: 400, 320 MHz (protocol::SampleClockMegahertz).
+inline constexpr int SampleClockItemCount = static_cast<int>(protocol::SampleClockMegahertz.size());
+
+// The multiplier an item sends: 0 for "Disabled" (and any item not on the list but 1 to 17).
+constexpr int multiplierOfItem(int item) {
+    return item > 0 && item < MultiplierItemCount ? item + MultiplierItemOffset : 0;
+}
+
+// The item of each list that means a value; nothing for a value the list does not have.
+std::optional<int> multiplierItemOf(int multiplier); // 4 to 20; not 0, "Disabled" is a word
+std::optional<int> pumpItemOf(int microamps);
+std::optional<int> sampleClockItemOf(int megahertz);
 
 // The PLL settings page: selected items; defaults are the window's initial selection.
 struct PllInputs {

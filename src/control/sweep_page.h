@@ -16,6 +16,8 @@ struct SweepInputs {
     std::string start = "1";   // MHz
     std::string step = "1";    // MHz
     std::string stop = "150";  // MHz, never reached: the sweep wraps before it
+
+    bool operator==(const SweepInputs &) const = default;
 };
 
 // The page's fields in its order, as Refusal::index names them.

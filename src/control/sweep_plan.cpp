@@ -189,6 +189,12 @@ std::string planList(const ListSweep &list, int dwell, Building &built) {
 
 } // namespace
 
+bool isPageSweep(const SweepDefinition &definition) {
+    return std::holds_alternative<StepSweep>(definition.what) &&
+           definition.shape == SweepShape::Sawtooth && definition.direction == SweepDirection::Up &&
+           definition.runs == 0;
+}
+
 SweepPlanResult planSweep(const SweepDefinition &definition) {
     Building built;
     std::string kind = std::visit(

@@ -24,6 +24,8 @@ enum class SweepDirection { Up, Down };
 // ticks form them (the same doubles, so the same bytes).
 struct StepSweep {
     SweepInputs fields; // as the page's fields; the time is the dwell
+
+    bool operator==(const StepSweep &) const = default;
 };
 
 // From start to stop in a number of points, both ends included.
@@ -33,6 +35,8 @@ struct PointsSweep {
     int points = 2;
     SweepSpacing spacing = SweepSpacing::Linear;
     double dbm = 10;
+
+    bool operator==(const PointsSweep &) const = default;
 };
 
 // One frequency, the power from start to stop in steps (the stop included when a step lands
@@ -42,16 +46,22 @@ struct LevelSweep {
     double startDbm = -25;
     double stopDbm = 10;
     double stepDbm = 1;
+
+    bool operator==(const LevelSweep &) const = default;
 };
 
 struct ListPoint {
     long double hertz = 0;
     double dbm = 0;
     std::optional<int> dwellMs; // the sweep's dwell when left out
+
+    bool operator==(const ListPoint &) const = default;
 };
 
 struct ListSweep {
     std::vector<ListPoint> points;
+
+    bool operator==(const ListSweep &) const = default;
 };
 
 struct SweepDefinition {
@@ -60,7 +70,14 @@ struct SweepDefinition {
     SweepShape shape = SweepShape::Sawtooth;
     SweepDirection direction = SweepDirection::Up;
     int runs = 0; // 0: until stopped
+
+    bool operator==(const SweepDefinition &) const = default;
 };
+
+// Whether the sweep is the Sweep page's own: its stepped sweep, sawtooth, up, until stopped.
+// Such a sweep is started as the page's Start starts it (its bytes and its rhythm), not as
+// a plan.
+bool isPageSweep(const SweepDefinition &definition);
 
 inline constexpr std::size_t MaxSweepPoints = 10'000;
 inline constexpr int MinDwellMs = 10;

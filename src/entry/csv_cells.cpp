@@ -17,6 +17,17 @@ std::string_view unquotedCell(std::string_view cell) {
     return cell;
 }
 
+std::vector<std::string_view> csvCells(std::string_view line) {
+    std::vector<std::string_view> cells;
+    for (;;) {
+        const std::size_t end = line.find_first_of(CsvSeparators);
+        cells.push_back(unquotedCell(trimmedCell(line.substr(0, end))));
+        if (end == std::string_view::npos)
+            return cells;
+        line.remove_prefix(end + 1);
+    }
+}
+
 void forEachCsvRow(std::string_view text,
                    const std::function<void(std::string_view line, int number)> &row) {
     int number = 0;

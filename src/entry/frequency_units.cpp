@@ -1,25 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "entry/frequency_units.h"
 
+#include "entry/ascii_text.h"
+
 #include <cmath>
 #include <limits>
 
 namespace dds::entry {
-
-namespace {
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 static_assert(unitInfo(FrequencyUnit::Hz).unit == FrequencyUnit::Hz &&
                   unitInfo(FrequencyUnit::kHz).unit == FrequencyUnit::kHz &&
@@ -28,7 +15,7 @@ static_assert(unitInfo(FrequencyUnit::Hz).unit == FrequencyUnit::Hz &&
 
 const FrequencyUnitInfo *unitNamed(std::string_view name) {
     for (const FrequencyUnitInfo &info : FrequencyUnits) {
-        if (sameLetters(name, info.name))
+        if (sameIgnoringAsciiCase(name, info.name))
             return &info;
     }
     return nullptr;

@@ -13,6 +13,8 @@ namespace dds::entry {
 
 namespace {
 
+constexpr char FileSeparator = '.';
+
 // Characters above 127 are negative or above '9' here, so they are never digits.
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -159,6 +161,17 @@ long double StrToFloat(std::string_view text) {
         throwConversionError(text, "floating point");
     }
     return parseCheckedNumber(text, separator);
+}
+
+bool isFileNumber(std::string_view text) {
+    return hasNumberShape(text, FileSeparator);
+}
+
+std::optional<long double> readFileNumber(std::string_view text) {
+    if (!isFileNumber(text)) {
+        return std::nullopt;
+    }
+    return parseCheckedNumber(text, FileSeparator);
 }
 
 bool isNumberText(std::string_view text) {

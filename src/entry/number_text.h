@@ -29,6 +29,17 @@ std::string ValidateNumber(std::string_view text, double min, double max, double
 // ConversionError("'<text>' is not a valid floating point value") otherwise.
 long double StrToFloat(std::string_view text);
 
+// A decimal number in a file (a setup, a CSV table): the pages' own character check with '.'
+// as the separator whatever the locale, so a file can hold any number a page takes and
+// means the same wherever it is read. Optional '-', then digits with at most one '.'; a
+// lone '.' is a number, 0, as the page reads it ("-.5" is -0.5). No '+', exponent, space,
+// "inf" or "nan".
+bool isFileNumber(std::string_view text);
+
+// A file's number read as StrToFloat reads the page's (the same value for the same digits);
+// nothing for a text isFileNumber refuses.
+std::optional<long double> readFileNumber(std::string_view text);
+
 // Whether a text passes the character check of ValidateNumber with the current separator:
 // optional '-', then digits with at most one separator.
 bool isNumberText(std::string_view text);

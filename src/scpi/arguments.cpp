@@ -1,31 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/arguments.h"
 
+#include "entry/ascii_text.h"
 #include "entry/number_text.h"
 #include "scpi/numeric_text.h"
 
 #include <cctype>
 
 namespace dds::scpi {
-
-namespace {
-
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Suffixes compare without regard to case, whatever the locale.
-bool sameSuffix(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (upperAscii(a[i]) != upperAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool namesChoice(std::string_view mnemonic, std::string_view choice) {
     std::string longForm;
@@ -34,7 +16,7 @@ bool namesChoice(std::string_view mnemonic, std::string_view choice) {
         const auto byte = static_cast<unsigned char>(c);
         if (std::isupper(byte) || std::isdigit(byte))
             shortForm += c;
-        longForm += static_cast<char>(std::toupper(byte));
+        longForm += entry::upperAscii(c);
     }
     return mnemonic == longForm || mnemonic == shortForm;
 }
@@ -83,7 +65,8 @@ const NumericValue *Arguments::numeric(std::size_t index) {
 bool Arguments::suffixShift(const NumericValue &value, std::span<const UnitSuffix> units,
                             int &shift) {
     for (const UnitSuffix &unit : units) {
-        if (sameSuffix(unit.name, value.suffix)) {
+        // Suffixes compare without regard to case, whatever the locale.
+        if (entry::sameIgnoringAsciiCase(unit.name, value.suffix)) {
             shift = unit.shift;
             return true;
         }

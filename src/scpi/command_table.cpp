@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/command_table.h"
 
+#include "entry/ascii_text.h"
+
 #include <array>
 #include <cctype>
 #include <string>
@@ -91,7 +93,7 @@ PatternNode patternNode(std::string_view text, bool optional) {
     for (char c : text) {
         if (std::isupper(static_cast<unsigned char>(c)))
             ++node.shortLength;
-        node.longForm += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        node.longForm += entry::upperAscii(c);
     }
     return node;
 }

@@ -4,6 +4,7 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "control/sweep_page.h"
+#include "protocol/pll_values.h"
 #include "scpi/dispatcher.h"
 #include "scpi/page_words.h"
 #include "scpi/response_text.h"
@@ -16,9 +17,6 @@ namespace dds::scpi {
 
 namespace {
 
-constexpr int SampleClockMegahertz[] = {400, 320};
-constexpr int MinMultiplier = 4;
-constexpr int MaxMultiplier = 20;
 // SCPI names the sweep's time by its command, SWE:DWEL.
 constexpr std::string_view DwellName = "dwell";
 // APPLy's word for an input left out: it goes out as the generator reports it.
@@ -33,7 +31,7 @@ std::optional<int> multiplierItem(Arguments &args, std::size_t index, ClientStat
     const auto factor = args.whole(index, NoUnit);
     if (!factor)
         return std::nullopt;
-    if (*factor < MinMultiplier || *factor > MaxMultiplier) {
+    if (*factor < protocol::MinPllMultiplier || *factor > protocol::MaxPllMultiplier) {
         client.raise({error::DataOutOfRange, std::to_string(*factor) + " not in 4 to 20 or OFF"});
         return std::nullopt;
     }
@@ -45,7 +43,7 @@ std::optional<int> pumpItem(Arguments &args, std::size_t index, ClientStatus &cl
     if (!microamps)
         return std::nullopt;
     for (int i = 0; i < control::PumpItemCount; ++i)
-        if (PumpMicroamps[i] == *microamps)
+        if (protocol::ChargePumpMicroamps[static_cast<std::size_t>(i)] == *microamps)
             return i;
     client.raise(
         {error::IllegalParameterValue, std::to_string(*microamps) + " uA: 75, 100, 125 or 150 uA"});
@@ -56,8 +54,8 @@ std::optional<int> sampleClockItem(Arguments &args, std::size_t index, ClientSta
     const auto megahertz = args.whole(index, MegahertzField);
     if (!megahertz)
         return std::nullopt;
-    for (int i = 0; i < 2; ++i)
-        if (SampleClockMegahertz[i] == *megahertz)
+    for (int i = 0; i < control::SampleClockItemCount; ++i)
+        if (protocol::SampleClockMegahertz[static_cast<std::size_t>(i)] == *megahertz)
             return i;
     client.raise(
         {error::IllegalParameterValue, std::to_string(*megahertz) + " MHz: 400 or 320 MHz"});
@@ -205,9 +203,9 @@ std::optional<std::string> Dispatcher::pageQuery(const CommandMatch &match, Clie
             return "OFF";
         return std::to_string(p.pll.multiplierItem + control::MultiplierItemOffset);
     case Command::PllPump:
-        return std::to_string(PumpMicroamps[p.pll.pumpItem & 3]);
+        return std::to_string(protocol::chargePumpMicroamps(p.pll.pumpItem));
     case Command::PllSampleClock:
-        return std::to_string(SampleClockMegahertz[p.pll.sampleClockItem == 1 ? 1 : 0]) + "000000";
+        return std::to_string(protocol::sampleClockMegahertz(p.pll.sampleClockItem)) + "000000";
     case Command::PllData: {
         CommandMatch part = match;
         std::string text;

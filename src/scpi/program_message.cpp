@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/program_message.h"
 
+#include "entry/ascii_text.h"
+
 #include <cctype>
 #include <cstddef>
 #include <utility>
@@ -34,13 +36,6 @@ bool isSpace(char c) {
 bool isInvalidCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 0x20 && !isSpace(c)) || byte >= 0x7F;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Digits of a header suffix beyond this are out of any range an instrument offers.
@@ -104,7 +99,7 @@ private:
         std::size_t end = text.size();
         while (end > 0 && isDigit(text[end - 1]))
             --end;
-        HeaderNode node{upper(text.substr(0, end)), std::nullopt};
+        HeaderNode node{entry::upperAscii(text.substr(0, end)), std::nullopt};
         if (node.mnemonic.size() > MaxMnemonicLength)
             fail(error::MnemonicTooLong, std::string(text));
         if (end < text.size()) {
@@ -173,7 +168,7 @@ private:
             const std::string_view text = mnemonicText();
             if (text.size() > MaxMnemonicLength)
                 fail(error::CharacterDataTooLong, std::string(text));
-            return {Parameter::Kind::Character, {}, upper(text)};
+            return {Parameter::Kind::Character, {}, entry::upperAscii(text)};
         }
         if (c == '"' || c == '\'')
             return string();
@@ -226,7 +221,7 @@ private:
             const std::string_view suffix = text_.substr(start, pos_ - start);
             if (suffix.size() > MaxMnemonicLength)
                 fail(error::InvalidSuffix, std::string(suffix));
-            value.suffix = upper(suffix);
+            value.suffix = entry::upperAscii(suffix);
             if (isDigit(peek()) || peek() == '/' || peek() == '.')
                 fail(error::InvalidSuffix, std::string(text_.substr(start, pos_ - start + 1)));
         } else {

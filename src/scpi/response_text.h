@@ -9,9 +9,6 @@ namespace dds::scpi {
 
 // Responses use '.' whatever the locale, as the standard asks.
 
-// Charge-pump currents by index (the status report's and the PLL page's).
-inline constexpr int PumpMicroamps[] = {75, 100, 125, 150};
-
 // A boolean as the standard answers it.
 inline std::string flagText(bool on) {
     return on ? "1" : "0";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scpi/status_answer.h"
 
+#include "protocol/pll_values.h"
 #include "scpi/response_text.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::string statusAnswer(const protocol::StatusReading &reading) {
     return hertzText(reading.frequencyMillihertz) + "," + dbmText(reading.powerMicrowatts) + "," +
            std::to_string(reading.powerMicrowatts) + "," + (reading.externalClock ? "EXT" : "INT") +
            "," + (reading.frontPanelControl ? "PAN" : "SOFT") + "," + flagText(reading.pllActive) +
-           "," + std::to_string(PumpMicroamps[reading.chargePumpIndex & 3]) + "," +
+           "," + std::to_string(protocol::chargePumpMicroamps(reading.chargePumpIndex)) + "," +
            flagText(reading.correctionActive) + "," + flagText(reading.powerSupplyAttached) + "," +
            flagText(reading.ackBit);
 }
@@ -78,10 +79,10 @@ dds::Result<protocol::StatusReading> readStatusAnswer(std::string_view answer) {
     const auto correction = flag(fields[7]);
     const auto supply = flag(fields[8]);
     const auto ack = flag(fields[9]);
-    const auto pumpAt =
-        std::find(std::begin(PumpMicroamps), std::end(PumpMicroamps), pump.value_or(-1));
+    const auto &pumps = protocol::ChargePumpMicroamps;
+    const auto pumpAt = std::find(pumps.begin(), pumps.end(), pump.value_or(-1));
     if (!wholeHertz || !millihertz || !microwatts || !external || !panel || !pll || !correction ||
-        !supply || !ack || pumpAt == std::end(PumpMicroamps))
+        !supply || !ack || pumpAt == pumps.end())
         return notOne;
 
     protocol::StatusReading reading;
@@ -90,8 +91,7 @@ dds::Result<protocol::StatusReading> readStatusAnswer(std::string_view answer) {
     reading.externalClock = *external;
     reading.frontPanelControl = *panel;
     reading.pllActive = *pll;
-    reading.chargePumpIndex =
-        static_cast<std::uint8_t>(std::distance(std::begin(PumpMicroamps), pumpAt));
+    reading.chargePumpIndex = static_cast<std::uint8_t>(std::distance(pumps.begin(), pumpAt));
     reading.correctionActive = *correction;
     reading.powerSupplyAttached = *supply;
     reading.ackBit = *ack;

@@ -3,6 +3,8 @@
 
 #include "control/pll_page.h"
 #include "entry/frequency_units.h"
+#include "entry/quoted_text.h"
+#include "protocol/pll_values.h"
 
 #include <algorithm>
 
@@ -33,6 +35,13 @@ template <typename List> std::string listText(const List &list) {
     return text;
 }
 
+std::vector<std::string> numberWords(std::span<const int> values) {
+    std::vector<std::string> words;
+    for (const int value : values)
+        words.push_back(std::to_string(value));
+    return words;
+}
+
 } // namespace
 
 std::span<const std::string> multiplierWords() {
@@ -42,6 +51,16 @@ std::span<const std::string> multiplierWords() {
             words.push_back(std::to_string(item + control::MultiplierItemOffset));
         return words;
     }();
+    return list;
+}
+
+std::span<const std::string> pumpWords() {
+    static const std::vector<std::string> list = numberWords(protocol::ChargePumpMicroamps);
+    return list;
+}
+
+std::span<const std::string> sampleClockWords() {
+    static const std::vector<std::string> list = numberWords(protocol::SampleClockMegahertz);
     return list;
 }
 
@@ -80,16 +99,7 @@ std::string wordsText(std::span<const std::string> list) {
 }
 
 std::string quoted(std::string_view text) {
-    std::size_t end = std::min(text.size(), QuotedBytes);
-    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    std::string shown(text.substr(0, end));
-    for (char &c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return "'" + shown + (end < text.size() ? "...'" : "'");
+    return entry::quotedText(text, QuotedBytes);
 }
 
 } // namespace dds::setup

@@ -57,9 +57,7 @@ namespace words {
 inline constexpr std::string_view Clock[] = {"internal", "external"};
 inline constexpr std::string_view Control[] = {"software", "panel"};
 inline constexpr std::string_view CorrectionState[] = {"off", "on"};
-inline constexpr std::string_view Pump[] = {"75", "100", "125", "150"}; // µA
-inline constexpr std::string_view SampleClock[] = {"400", "320"};       // MHz
-// In the order of SweepPlanSetup::what's alternatives.
+// In the order of PlanTexts::what's alternatives.
 inline constexpr std::string_view Kind[] = {"step", "points", "level", "list"};
 inline constexpr std::string_view Spacing[] = {"linear", "log"};
 inline constexpr std::string_view Shape[] = {"sawtooth", "triangle"};
@@ -74,6 +72,9 @@ inline constexpr int ListKind = 3;
 
 // The multiplier list: "off", then "4" … "20".
 std::span<const std::string> multiplierWords();
+// The charge-pump list in µA: "75" … "150"; the sample clock list in MHz: "400", "320".
+std::span<const std::string> pumpWords();
+std::span<const std::string> sampleClockWords();
 // Names of the frequency units, in list order: "Hz", "kHz", "MHz".
 std::span<const std::string> unitWords();
 

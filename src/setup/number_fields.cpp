@@ -12,21 +12,6 @@ constexpr char FileSeparator = '.';
 
 } // namespace
 
-bool isFileNumber(std::string_view text) {
-    if (!text.empty() && text.front() == '-')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    bool separator = false;
-    for (const char c : text) {
-        if (c == FileSeparator && !separator)
-            separator = true;
-        else if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 std::string swapSeparator(std::string_view text) {
     const char local = entry::currentDecimalSeparator();
     std::string swapped(text);
@@ -44,7 +29,7 @@ std::string swapSeparator(std::string_view text) {
 std::optional<std::string> numberError(const NumberField &field, const std::string &text,
                                        TextForm form) {
     std::optional<control::RefusalReason> why;
-    if (form == TextForm::File && !isFileNumber(text)) {
+    if (form == TextForm::File && !entry::isFileNumber(text)) {
         why = control::RefusalReason::NotANumber;
     } else {
         const std::string page = form == TextForm::File ? swapSeparator(text) : text;

@@ -4,6 +4,7 @@
 #include "control/page_fields.h"
 #include "control/refusal.h"
 #include "entry/frequency_units.h"
+#include "setup/plan_texts.h"
 #include "setup/setup.h"
 
 #include <optional>
@@ -19,9 +20,6 @@ namespace dds::setup {
 // locale's separator, as the pages read it.
 
 enum class TextForm { File, Page };
-
-// Whether a file's text has the shape of a number: optional '-', digits with at most one '.'.
-bool isFileNumber(std::string_view text);
 
 // Between the file's form and the page's: '.' and the locale's separator trade places, so
 // the change is undone exactly and a text the page would not read never reads as a number.
@@ -51,9 +49,11 @@ inline const control::FieldSpec Runs{"runs", {0, 2147483647, 0}, "runs", true};
 inline const control::FieldSpec LevelStep{"level step", {0, 35, 1}, "dB"};
 } // namespace number_specs
 
-// Calls visit(field, text) for every number of the setup, page by page in the pages' order;
-// `text` is mutable when the setup is.
-template <typename S, typename Visit> void forEachNumber(S &setup, Visit &&visit) {
+// Calls visit(field, text) for every number of the setup's pages, page by page in the pages'
+// order, and atPlan() where the sweep's plan is in that order; `text` is mutable when the
+// setup is.
+template <typename S, typename Visit, typename AtPlan>
+void forEachNumber(S &setup, Visit &&visit, AtPlan &&atPlan) {
     namespace fields = control::page_fields;
     if (setup.manual) {
         auto &manual = *setup.manual;
@@ -70,41 +70,7 @@ template <typename S, typename Visit> void forEachNumber(S &setup, Visit &&visit
         visit(NumberField{"sweep start", fields::sweepStart()}, sweep.fields.start);
         visit(NumberField{"sweep step", fields::sweepStep()}, sweep.fields.step);
         visit(NumberField{"sweep stop", fields::sweepStop()}, sweep.fields.stop);
-        if (sweep.plan) {
-            auto &plan = *sweep.plan;
-            const control::FieldSpec megahertz = fields::manualFrequency(entry::FrequencyUnit::MHz);
-            std::visit(
-                [&](auto &what) {
-                    using What = std::remove_cvref_t<decltype(what)>;
-                    if constexpr (std::is_same_v<What, PointsPlan>) {
-                        visit(NumberField{"sweep plan points", number_specs::Points}, what.points);
-                    } else if constexpr (std::is_same_v<What, LevelPlan>) {
-                        visit(NumberField{"sweep plan frequency", megahertz, {}, true},
-                              what.frequency);
-                        visit(NumberField{"sweep plan level_start", fields::sweepPower(), {}, true},
-                              what.start);
-                        visit(NumberField{"sweep plan level_stop", fields::sweepPower(), {}, true},
-                              what.stop);
-                        visit(
-                            NumberField{"sweep plan level_step", number_specs::LevelStep, {}, true},
-                            what.step);
-                    } else if constexpr (std::is_same_v<What, ListPlan>) {
-                        for (std::size_t i = 0; i < what.points.size(); ++i) {
-                            auto &point = what.points[i];
-                            const std::string name = "sweep list point " + std::to_string(i + 1);
-                            visit(NumberField{name + " frequency", megahertz, {}, true},
-                                  point.frequency);
-                            visit(NumberField{name + " power", fields::sweepPower(), {}, true},
-                                  point.power);
-                            if (point.dwell)
-                                visit(NumberField{name + " dwell", fields::sweepTime()},
-                                      *point.dwell);
-                        }
-                    }
-                },
-                plan.what);
-            visit(NumberField{"sweep plan runs", number_specs::Runs}, plan.runs);
-        }
+        atPlan();
     }
     if (setup.presets) {
         auto &presets = setup.presets->presets;
@@ -123,6 +89,43 @@ template <typename S, typename Visit> void forEachNumber(S &setup, Visit &&visit
             visit(NumberField{value.name, value}, values[static_cast<std::size_t>(field)]);
         }
     }
+}
+
+template <typename S, typename Visit> void forEachNumber(S &setup, Visit &&visit) {
+    forEachNumber(setup, visit, [] {});
+}
+
+// Calls visit(field, text) for every number of a file's plan, in the file's order.
+template <typename P, typename Visit> void forEachPlanNumber(P &plan, Visit &&visit) {
+    namespace fields = control::page_fields;
+    const control::FieldSpec megahertz = fields::manualFrequency(entry::FrequencyUnit::MHz);
+    std::visit(
+        [&](auto &what) {
+            using What = std::remove_cvref_t<decltype(what)>;
+            if constexpr (std::is_same_v<What, PointsTexts>) {
+                visit(NumberField{"sweep plan points", number_specs::Points}, what.points);
+            } else if constexpr (std::is_same_v<What, LevelTexts>) {
+                visit(NumberField{"sweep plan frequency", megahertz, {}, true}, what.frequency);
+                visit(NumberField{"sweep plan level_start", fields::sweepPower(), {}, true},
+                      what.start);
+                visit(NumberField{"sweep plan level_stop", fields::sweepPower(), {}, true},
+                      what.stop);
+                visit(NumberField{"sweep plan level_step", number_specs::LevelStep, {}, true},
+                      what.step);
+            } else if constexpr (std::is_same_v<What, ListTexts>) {
+                for (std::size_t i = 0; i < what.points.size(); ++i) {
+                    auto &point = what.points[i];
+                    const std::string name = "sweep list point " + std::to_string(i + 1);
+                    visit(NumberField{name + " frequency", megahertz, {}, true}, point.frequency);
+                    visit(NumberField{name + " power", fields::sweepPower(), {}, true},
+                          point.power);
+                    if (point.dwell)
+                        visit(NumberField{name + " dwell", fields::sweepTime()}, *point.dwell);
+                }
+            }
+        },
+        plan.what);
+    visit(NumberField{"sweep plan runs", number_specs::Runs}, plan.runs);
 }
 
 } // namespace dds::setup

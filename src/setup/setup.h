@@ -10,7 +10,6 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace dds::setup {
@@ -19,43 +18,12 @@ namespace dds::setup {
 // locale's decimal separator, as the pages read them) and selected items. A page left out
 // is one the setup does not touch.
 
-// A sweep of one of control/sweep_plan.h's kinds, in text form. Every kind takes its dwell
-// from the Sweep page's time; a points sweep also takes start, stop and power from the page.
-struct StepPlan {}; // the page's own points: start, start + step, ... below the stop
-
-struct PointsPlan {
-    std::string points = "11"; // how many, both ends included
-    control::SweepSpacing spacing = control::SweepSpacing::Linear;
-};
-
-struct LevelPlan {
-    std::string frequency = "100"; // MHz
-    std::string start = "-25";     // dBm
-    std::string stop = "10";       // dBm
-    std::string step = "1";        // dB
-};
-
-struct ListPlanPoint {
-    std::string frequency;            // MHz
-    std::string power;                // dBm
-    std::optional<std::string> dwell; // ms; the Sweep page's time when left out
-};
-
-struct ListPlan {
-    std::vector<ListPlanPoint> points;
-};
-
-struct SweepPlanSetup {
-    std::variant<StepPlan, PointsPlan, LevelPlan, ListPlan> what = StepPlan{};
-    control::SweepShape shape = control::SweepShape::Sawtooth;
-    control::SweepDirection direction = control::SweepDirection::Up;
-    std::string runs = "0"; // 0: until stopped
-};
-
 struct SweepSetup {
     control::SweepInputs fields; // the Sweep page's five
-    // Another kind of sweep; without it the sweep is the page's own.
-    std::optional<SweepPlanSetup> plan;
+    // Another kind of sweep; without it the sweep is the page's own. A file keeps only what
+    // a plan adds to the page: its dwell is the page's time, and a points sweep's start,
+    // stop and power and a step sweep's fields are the page's (onPage below makes a plan so).
+    std::optional<control::SweepDefinition> plan;
 };
 
 struct Setup {
@@ -69,9 +37,11 @@ struct Setup {
 // Every page at the window's initial contents; the sweep is the page's own.
 Setup templateSetup();
 
-// The sweep that `sweep.plan` describes, for control::planSweep; nothing without a plan or
-// when one of its texts does not read as a number (never so for a setup that readSetup
+// The plan with the values a file takes from the Sweep page set from `fields`: the dwell
+// from the time, a step sweep's fields, a points sweep's start, stop and power. Nothing
+// when one of those texts does not read as a number (never so for fields that readSetup
 // gave or checkSetup passed).
-std::optional<control::SweepDefinition> sweepDefinition(const SweepSetup &sweep);
+std::optional<control::SweepDefinition> onPage(control::SweepDefinition plan,
+                                               const control::SweepInputs &fields);
 
 } // namespace dds::setup

@@ -4,6 +4,7 @@
 #include "control/sweep_plan.h"
 #include "setup/format_words.h"
 #include "setup/number_fields.h"
+#include "setup/plan_texts.h"
 #include "setup/setup_writer.h"
 
 #include <QByteArray>
@@ -136,10 +137,10 @@ control::ManualInputs readManual(const QJsonObject &page) {
     return manual;
 }
 
-ListPlanPoint readListPoint(const QJsonValue &value, const std::string &place) {
+ListPointTexts readListPoint(const QJsonValue &value, const std::string &place) {
     const QJsonObject point = objectOf(value, place);
     requireKnownKeys(point, {keys::Frequency, keys::Power, keys::Dwell}, place);
-    ListPlanPoint read;
+    ListPointTexts read;
     read.frequency = text(point, keys::Frequency, place);
     read.power = text(point, keys::Power, place);
     if (point.contains(qKey(keys::Dwell)))
@@ -147,11 +148,11 @@ ListPlanPoint readListPoint(const QJsonValue &value, const std::string &place) {
     return read;
 }
 
-using PlanWhat = decltype(SweepPlanSetup::what);
-static_assert(std::is_same_v<std::variant_alternative_t<StepKind, PlanWhat>, StepPlan> &&
-                  std::is_same_v<std::variant_alternative_t<PointsKind, PlanWhat>, PointsPlan> &&
-                  std::is_same_v<std::variant_alternative_t<LevelKind, PlanWhat>, LevelPlan> &&
-                  std::is_same_v<std::variant_alternative_t<ListKind, PlanWhat>, ListPlan>,
+using PlanWhat = decltype(PlanTexts::what);
+static_assert(std::is_same_v<std::variant_alternative_t<StepKind, PlanWhat>, StepTexts> &&
+                  std::is_same_v<std::variant_alternative_t<PointsKind, PlanWhat>, PointsTexts> &&
+                  std::is_same_v<std::variant_alternative_t<LevelKind, PlanWhat>, LevelTexts> &&
+                  std::is_same_v<std::variant_alternative_t<ListKind, PlanWhat>, ListTexts>,
               "the kind words are in the order of the plan's alternatives");
 
 // The keys of one kind of plan; those of the others are refused beside it.
@@ -169,19 +170,19 @@ std::vector<std::string_view> kindKeys(int kind) {
     return {};
 }
 
-ListPlan readList(const QJsonObject &object, const std::string &place) {
+ListTexts readList(const QJsonObject &object, const std::string &place) {
     const std::string listPlace = std::string(keys::Sweep) + " " + std::string(keys::List);
     const QJsonArray points = listOf(required(object, keys::List, place), listPlace);
     if (points.size() > static_cast<qsizetype>(control::MaxSweepPoints))
         refuse(listPlace + " has more than " + std::to_string(control::MaxSweepPoints) + " points");
-    ListPlan list;
+    ListTexts list;
     for (qsizetype i = 0; i < points.size(); ++i)
         list.points.push_back(
             readListPoint(points.at(i), listPlace + " point " + std::to_string(i + 1)));
     return list;
 }
 
-SweepPlanSetup readPlan(const QJsonObject &object) {
+PlanTexts readPlan(const QJsonObject &object) {
     const std::string place = std::string(keys::Sweep) + " " + std::string(keys::Plan);
     std::vector<std::string_view> known{keys::Kind, keys::Shape, keys::Direction, keys::Runs};
     std::vector<std::string_view> ofKinds;
@@ -200,10 +201,10 @@ SweepPlanSetup readPlan(const QJsonObject &object) {
                    std::string(words::Kind[kind]) + "'");
     }
 
-    SweepPlanSetup plan;
+    PlanTexts plan;
     switch (kind) {
     case PointsKind: {
-        PointsPlan points;
+        PointsTexts points;
         points.points = text(object, keys::Points, place);
         points.spacing =
             static_cast<control::SweepSpacing>(item(object, keys::Spacing, place, words::Spacing));
@@ -211,7 +212,7 @@ SweepPlanSetup readPlan(const QJsonObject &object) {
         break;
     }
     case LevelKind: {
-        LevelPlan level;
+        LevelTexts level;
         level.frequency = text(object, keys::Frequency, place);
         level.start = text(object, keys::LevelStart, place);
         level.stop = text(object, keys::LevelStop, place);
@@ -232,7 +233,13 @@ SweepPlanSetup readPlan(const QJsonObject &object) {
     return plan;
 }
 
-SweepSetup readSweep(const QJsonObject &page) {
+// A setup as the file gives it: the pages, and the sweep's plan still in its texts.
+struct FileSetup {
+    Setup setup;
+    std::optional<PlanTexts> plan;
+};
+
+SweepSetup readSweep(const QJsonObject &page, std::optional<PlanTexts> &plan) {
     const std::string place(keys::Sweep);
     requireKnownKeys(
         page, {keys::Time, keys::Power, keys::Start, keys::Step, keys::Stop, keys::Plan}, place);
@@ -243,7 +250,7 @@ SweepSetup readSweep(const QJsonObject &page) {
     sweep.fields.step = text(page, keys::Step, place);
     sweep.fields.stop = text(page, keys::Stop, place);
     if (page.contains(qKey(keys::Plan)))
-        sweep.plan = readPlan(objectOf(page.value(qKey(keys::Plan)), placeOf(place, keys::Plan)));
+        plan = readPlan(objectOf(page.value(qKey(keys::Plan)), placeOf(place, keys::Plan)));
     return sweep;
 }
 
@@ -287,8 +294,8 @@ control::PllInputs readPll(const QJsonObject &page) {
     requireKnownKeys(page, {keys::Multiplier, keys::Pump, keys::Fs}, place);
     control::PllInputs pll;
     pll.multiplierItem = item(page, keys::Multiplier, place, multiplierWords());
-    pll.pumpItem = item(page, keys::Pump, place, words::Pump);
-    pll.sampleClockItem = item(page, keys::Fs, place, words::SampleClock);
+    pll.pumpItem = item(page, keys::Pump, place, pumpWords());
+    pll.sampleClockItem = item(page, keys::Fs, place, sampleClockWords());
     return pll;
 }
 
@@ -383,17 +390,18 @@ void requireFormat(const QJsonObject &root) {
 }
 
 // A plan's points, each checked by the engine's own rule.
-void requirePlannable(const SweepSetup &sweep) {
+control::SweepDefinition plannable(const PlanTexts &texts, const control::SweepInputs &fields) {
     const std::string place = std::string(keys::Sweep) + " " + std::string(keys::Plan);
-    const std::optional<control::SweepDefinition> definition = sweepDefinition(sweep);
-    if (!definition)
-        return;
-    const control::SweepPlanResult planned = control::planSweep(*definition);
+    const std::optional<control::SweepDefinition> plan = planOf(texts, fields);
+    if (!plan)
+        refuse(place + ": a value is not a number");
+    const control::SweepPlanResult planned = control::planSweep(*plan);
     if (planned.refused)
         refuse(place + ": " + planned.refused->message);
+    return *plan;
 }
 
-Setup readPages(const QJsonObject &root) {
+FileSetup readPages(const QJsonObject &root) {
     requireKnownKeys(root,
                      {keys::Format, keys::Version, keys::Manual, keys::Sweep, keys::Presets,
                       keys::Correction, keys::Pll},
@@ -401,32 +409,37 @@ Setup readPages(const QJsonObject &root) {
     const auto page = [&root](std::string_view key) {
         return objectOf(root.value(qKey(key)), std::string(key));
     };
-    Setup setup;
+    FileSetup file;
+    Setup &setup = file.setup;
     if (root.contains(qKey(keys::Manual)))
         setup.manual = readManual(page(keys::Manual));
     if (root.contains(qKey(keys::Sweep)))
-        setup.sweep = readSweep(page(keys::Sweep));
+        setup.sweep = readSweep(page(keys::Sweep), file.plan);
     if (root.contains(qKey(keys::Presets)))
         setup.presets = readPresets(root.value(qKey(keys::Presets)));
     if (root.contains(qKey(keys::Correction)))
         setup.correction = readCorrection(page(keys::Correction));
     if (root.contains(qKey(keys::Pll)))
         setup.pll = readPll(page(keys::Pll));
-    return setup;
+    return file;
 }
 
 // The pages as the file gives them, their numbers still in the file's form: everything but
 // the numbers' values and the sweep's points is checked.
-Setup readFileForm(std::string_view bytes) {
+FileSetup readFileForm(std::string_view bytes) {
     const QJsonObject root = parse(bytes);
     requireFormat(root);
     return readPages(root);
 }
 
-void requireNumbers(const Setup &setup, TextForm form) {
-    forEachNumber(setup, [form](const NumberField &field, const std::string &text) {
+void requireNumbers(const FileSetup &file, TextForm form) {
+    const auto check = [form](const NumberField &field, const std::string &text) {
         if (const std::optional<std::string> error = numberError(field, text, form))
             throw Refused{*error};
+    };
+    forEachNumber(file.setup, check, [&] {
+        if (file.plan)
+            forEachPlanNumber(*file.plan, check);
     });
 }
 
@@ -434,12 +447,13 @@ void requireNumbers(const Setup &setup, TextForm form) {
 
 SetupResult readSetup(std::string_view bytes) {
     try {
-        Setup setup = readFileForm(bytes);
-        requireNumbers(setup, TextForm::File);
+        FileSetup file = readFileForm(bytes);
+        requireNumbers(file, TextForm::File);
+        Setup &setup = file.setup;
         forEachNumber(setup,
                       [](const NumberField &, std::string &text) { text = swapSeparator(text); });
-        if (setup.sweep)
-            requirePlannable(*setup.sweep);
+        if (file.plan)
+            setup.sweep->plan = plannable(*file.plan, setup.sweep->fields);
         return {std::move(setup), {}};
     } catch (const Refused &refused) {
         return {std::nullopt, refused.message};
@@ -451,13 +465,17 @@ std::optional<std::string> checkSetup(const Setup &setup) {
     const std::string written = writeSetup(setup);
     try {
         readFileForm(written);
-        requireNumbers(setup, TextForm::Page);
+        requireNumbers({setup, std::nullopt}, TextForm::Page);
     } catch (const Refused &refused) {
         return refused.message;
     }
     SetupResult again = readSetup(written);
     if (!again.setup)
         return std::move(again.error);
+    // The file keeps only what a plan adds to the page, each number as it reads back.
+    if (setup.sweep && setup.sweep->plan != again.setup->sweep->plan)
+        return "setup: sweep plan: does not read back as it stands (it takes its dwell, and a "
+               "points or step sweep its frequencies and power, from the sweep page)";
     return std::nullopt;
 }
 

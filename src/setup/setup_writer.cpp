@@ -3,6 +3,7 @@
 
 #include "setup/format_words.h"
 #include "setup/number_fields.h"
+#include "setup/plan_texts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -141,20 +142,20 @@ template <typename Enum> Json word(WordList list, Enum value) {
     return Json::text(wordOf(list, static_cast<int>(value)));
 }
 
-Json planObject(const SweepPlanSetup &plan) {
+Json planObject(const PlanTexts &plan) {
     Json object = Json::object();
     object.add(keys::Kind, Json::text(wordOf(words::Kind, static_cast<int>(plan.what.index()))));
-    if (const auto *points = std::get_if<PointsPlan>(&plan.what)) {
+    if (const auto *points = std::get_if<PointsTexts>(&plan.what)) {
         object.add(keys::Points, Json::text(points->points));
         object.add(keys::Spacing, word(words::Spacing, points->spacing));
-    } else if (const auto *level = std::get_if<LevelPlan>(&plan.what)) {
+    } else if (const auto *level = std::get_if<LevelTexts>(&plan.what)) {
         object.add(keys::Frequency, Json::text(level->frequency));
         object.add(keys::LevelStart, Json::text(level->start));
         object.add(keys::LevelStop, Json::text(level->stop));
         object.add(keys::LevelStep, Json::text(level->step));
-    } else if (const auto *list = std::get_if<ListPlan>(&plan.what)) {
+    } else if (const auto *list = std::get_if<ListTexts>(&plan.what)) {
         Json rows = Json::list();
-        for (const ListPlanPoint &point : list->points) {
+        for (const ListPointTexts &point : list->points) {
             Json row = Json::object(Json::Layout::Row);
             row.add(keys::Frequency, Json::text(point.frequency));
             row.add(keys::Power, Json::text(point.power));
@@ -178,7 +179,7 @@ Json sweepPage(const SweepSetup &sweep) {
     page.add(keys::Step, Json::text(sweep.fields.step));
     page.add(keys::Stop, Json::text(sweep.fields.stop));
     if (sweep.plan)
-        page.add(keys::Plan, planObject(*sweep.plan));
+        page.add(keys::Plan, planObject(planTexts(*sweep.plan)));
     return page;
 }
 
@@ -206,8 +207,8 @@ Json correctionPage(const control::CorrectionInputs &correction) {
 Json pllPage(const control::PllInputs &pll) {
     Json page = Json::object();
     page.add(keys::Multiplier, Json::text(wordOf(multiplierWords(), pll.multiplierItem)));
-    page.add(keys::Pump, Json::text(wordOf(words::Pump, pll.pumpItem)));
-    page.add(keys::Fs, Json::text(wordOf(words::SampleClock, pll.sampleClockItem)));
+    page.add(keys::Pump, Json::text(wordOf(pumpWords(), pll.pumpItem)));
+    page.add(keys::Fs, Json::text(wordOf(sampleClockWords(), pll.sampleClockItem)));
     return page;
 }
 

@@ -2,6 +2,7 @@
 #include "status/status_texts.h"
 
 #include "entry/power_units.h"
+#include "protocol/pll_values.h"
 
 #include <algorithm>
 #include <array>
@@ -12,13 +13,6 @@ namespace dds::status {
 namespace {
 
 constexpr long double MegahertzPerMillihertz = 1e-9L;
-
-constexpr std::array<const char *, 4> ChargePumpTexts{
-    "Charge pump current: 75 uA",
-    "Charge pump current: 100 uA",
-    "Charge pump current: 125 uA",
-    "Charge pump current: 150 uA",
-};
 
 // Both values are bounded (40-bit frequency, 16-bit power), so their texts stay short.
 using TextBuffer = std::array<char, 64>;
@@ -62,7 +56,9 @@ StatusTexts describeStatus(const protocol::StatusReading &reading) {
         reading.correctionActive ? "Power correction active" : "Power correction inactive";
     if (reading.pllActive) {
         texts.pll = "PLL active";
-        texts.chargePump = ChargePumpTexts[reading.chargePumpIndex % ChargePumpTexts.size()];
+        texts.chargePump = "Charge pump current: " +
+                           std::to_string(protocol::chargePumpMicroamps(reading.chargePumpIndex)) +
+                           " uA";
     } else {
         texts.pll = "PLL inactive";
         texts.chargePump = "Charge pump current: ---";

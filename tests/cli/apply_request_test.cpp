@@ -88,27 +88,28 @@ TEST(ApplyRequest, ReportsOfEachPage) {
     EXPECT_EQ(request.sweepStartAllowed, true);
 }
 
-setup::SweepSetup sweepWith(std::optional<setup::SweepPlanSetup> plan) {
+setup::SweepSetup sweepWith(std::optional<dds::control::SweepDefinition> plan) {
     setup::SweepSetup sweep;
     sweep.fields = {"20", "-25", "1", "0.5", "3"};
-    sweep.plan = std::move(plan);
+    if (plan)
+        sweep.plan = setup::onPage(*plan, sweep.fields);
     return sweep;
 }
 
 // The page's own sweep starts as the page's Start does; any other, or a step sweep with a
 // shape, a direction or runs of its own, as a worked-out plan.
 TEST(ApplyRequest, TheSweepStartedWithStartSweep) {
-    setup::SweepPlanSetup stepOnce;
-    stepOnce.runs = "1";
-    setup::SweepPlanSetup stepDown;
+    dds::control::SweepDefinition stepOnce;
+    stepOnce.runs = 1;
+    dds::control::SweepDefinition stepDown;
     stepDown.direction = dds::control::SweepDirection::Down;
-    setup::SweepPlanSetup list;
-    list.what = setup::ListPlan{{{"10", "0", "50"}, {"20.5", "-3", std::nullopt}}};
-    list.runs = "2";
+    dds::control::SweepDefinition list;
+    list.what = dds::control::ListSweep{{{10e6L, 0, 50}, {20.5e6L, -3, std::nullopt}}};
+    list.runs = 2;
 
     struct Case {
         const char *name;
-        std::optional<setup::SweepPlanSetup> plan;
+        std::optional<dds::control::SweepDefinition> plan;
         Reports cycle; // empty: the page's own sweep
         std::optional<std::size_t> pointCount;
     };
@@ -116,7 +117,7 @@ TEST(ApplyRequest, TheSweepStartedWithStartSweep) {
                         output(2'500'000'000, 3)};
     const Case cases[] = {
         {"no plan", std::nullopt, {}, std::nullopt},
-        {"a step plan as the page's", setup::SweepPlanSetup{}, {}, std::nullopt},
+        {"a step plan as the page's", dds::control::SweepDefinition{}, {}, std::nullopt},
         {"a step plan with runs", stepOnce, steps, 4},
         {"a step plan down", stepDown, Reports(steps.rbegin(), steps.rend()), std::nullopt},
         {"a list", list, {output(10 * MHz, 1000), output(20'500'000'000, 501)}, 4},
@@ -163,8 +164,8 @@ TEST(ApplyRequest, Refusals) {
     badSweep.sweep = sweepWith(std::nullopt);
     badSweep.sweep->fields.time = "5";
     setup::Setup badPlan;
-    setup::SweepPlanSetup level;
-    level.what = setup::LevelPlan{"100", "-30", "0", "1"};
+    dds::control::SweepDefinition level;
+    level.what = dds::control::LevelSweep{100e6L, -30, 0, 1};
     badPlan.sweep = sweepWith(level);
 
     const std::tuple<const char *, setup::Setup, bool, std::string> cases[] = {

@@ -28,11 +28,12 @@ using Settings = dds::setup::Setup;
 constexpr std::int64_t MHz = 1'000'000'000; // in mHz
 
 // Every page away from its initial contents, every item away from its first.
-Settings fullSetup(std::optional<SweepPlanSetup> plan) {
+Settings fullSetup(std::optional<control::SweepDefinition> plan) {
     Settings setup;
     setup.manual = control::ManualInputs{"12500.5", control::UnitItemKHz, "-3.5",
                                          control::ExternalClock, control::FrontPanelControl};
-    setup.sweep = SweepSetup{{"250", "-10", "1", "0.5", "100"}, std::move(plan)};
+    const control::SweepInputs fields{"250", "-10", "1", "0.5", "100"};
+    setup.sweep = SweepSetup{fields, plan ? onPage(*plan, fields) : std::nullopt};
     setup.presets = control::PresetsInputs{
         {{{"1", "-25"}, {"200", "10"}, {"099.50", "0"}, {"15.5", "-12.25"}}}};
     setup.correction = control::CorrectionInputs{
@@ -42,9 +43,9 @@ Settings fullSetup(std::optional<SweepPlanSetup> plan) {
     return setup;
 }
 
-SweepPlanSetup listPlan() {
-    return {ListPlan{{{"10", "0", "50"}, {"20.5", "-3", std::nullopt}}},
-            control::SweepShape::Triangle, control::SweepDirection::Down, "3"};
+control::SweepDefinition listPlan() {
+    return {control::ListSweep{{{10e6L, 0, 50}, {20.5e6L, -3, std::nullopt}}}, 0,
+            control::SweepShape::Triangle, control::SweepDirection::Down, 3};
 }
 
 TEST(SetupText, TemplateIsTheWindowsInitialContents) {
@@ -80,7 +81,7 @@ TEST(SetupRoundTrip, Template) {
 
 struct PlanCase {
     std::string name;
-    std::optional<SweepPlanSetup> plan;
+    std::optional<control::SweepDefinition> plan;
     std::string kind; // as control::planSweep names it; empty for the page's own sweep
     std::vector<control::PlannedPoint> first;
 };
@@ -96,17 +97,18 @@ const std::vector<PlanCase> &planCases() {
     static const std::vector<PlanCase> cases = {
         {"the page's own", std::nullopt, "", {}},
         {"step, triangle, down, twice",
-         SweepPlanSetup{StepPlan{}, SweepShape::Triangle, SweepDirection::Down, "2"},
+         control::SweepDefinition{control::StepSweep{}, 0, SweepShape::Triangle,
+                                  SweepDirection::Down, 2},
          "step frequency sweep, 198 points, triangle, down, 2 runs",
          {at(99'500'000'000, 100, 250), at(99 * MHz, 100, 250)}},
         {"points, log",
-         SweepPlanSetup{PointsPlan{"3", SweepSpacing::Logarithmic}, SweepShape::Sawtooth,
-                        SweepDirection::Up, "0"},
+         control::SweepDefinition{control::PointsSweep{0, 0, 3, SweepSpacing::Logarithmic}, 0,
+                                  SweepShape::Sawtooth, SweepDirection::Up, 0},
          "log frequency sweep, 3 points",
          {at(1 * MHz, 100, 250), at(10 * MHz, 100, 250), at(100 * MHz, 100, 250)}},
         {"level",
-         SweepPlanSetup{LevelPlan{"12.5", "-20", "0", "5"}, SweepShape::Sawtooth,
-                        SweepDirection::Up, "1"},
+         control::SweepDefinition{control::LevelSweep{12.5e6L, -20, 0, 5}, 0, SweepShape::Sawtooth,
+                                  SweepDirection::Up, 1},
          "level sweep, 5 points, once",
          {at(12'500'000'000, 10, 250), at(12'500'000'000, 31, 250), at(12'500'000'000, 100, 250)}},
         {"list, with and without a dwell",
@@ -128,8 +130,9 @@ TEST_P(PlanRoundTrip, SameTextsSameBytesSamePoints) {
     expectSameBytes(*read.setup, written);
     EXPECT_EQ(read.setup->presets->presets[2].frequency, "099.50") << "a text is kept as typed";
 
-    const std::optional<control::SweepDefinition> definition = sweepDefinition(*read.setup->sweep);
+    const std::optional<control::SweepDefinition> &definition = read.setup->sweep->plan;
     ASSERT_EQ(definition.has_value(), GetParam().plan.has_value());
+    EXPECT_EQ(definition, written.sweep->plan) << "the plan reads back as it was written";
     if (!definition)
         return;
     const control::SweepPlanResult planned = control::planSweep(*definition);
@@ -202,9 +205,45 @@ TEST(CheckSetup, RefusesWhatWouldNotReadBack) {
     pump.pll->pumpItem = -1;
     EXPECT_EQ(checkSetup(pump), "setup: pll pump '-1' is not one of 75, 100, 125, 150");
 
-    Settings list = fullSetup(SweepPlanSetup{ListPlan{{{"300", "0", std::nullopt}}}});
+    Settings list = fullSetup(control::SweepDefinition{control::ListSweep{{{300e6L, 0, {}}}}});
     EXPECT_EQ(checkSetup(list),
               "setup: sweep plan: point 1: frequency 300 MHz not in 1 to 200 MHz");
+
+    // The file takes a plan's dwell, and a points sweep's ends and power, from the page.
+    Settings dwell = fullSetup(listPlan());
+    dwell.sweep->plan->dwellMs = 100;
+    Settings ends = fullSetup(control::SweepDefinition{control::PointsSweep{}});
+    std::get<control::PointsSweep>(ends.sweep->plan->what).stopHz = 90e6L;
+    for (const Settings &apart : {dwell, ends})
+        EXPECT_EQ(checkSetup(apart),
+                  "setup: sweep plan: does not read back as it stands (it takes its dwell, and a "
+                  "points or step sweep its frequencies and power, from the sweep page)");
+}
+
+// A plan holds numbers, written in the fewest decimals that read back as the same value,
+// with '.' whatever the locale.
+class PlanNumbersInCommaLocale : public CommaLocale {};
+
+TEST_F(PlanNumbersInCommaLocale, FewestDecimalsThatReadBack) {
+    Settings setup;
+    setup.sweep = SweepSetup{};
+    setup.sweep->plan = control::SweepDefinition{
+        control::ListSweep{{{12.5e6L, -0.1, 10}, {1e6L, -0.0, std::nullopt}}}};
+    setup.sweep->plan = onPage(*setup.sweep->plan, setup.sweep->fields);
+    const std::string text = writeSetup(setup);
+    EXPECT_NE(text.find(R"({"frequency": "12.5", "power": "-0.1", "dwell": "10"})"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"({"frequency": "1", "power": "-0"})"), std::string::npos) << text;
+    const SetupResult read = readSetup(text);
+    ASSERT_TRUE(read.setup) << read.error;
+    EXPECT_EQ(read.setup->sweep->plan, setup.sweep->plan);
+    EXPECT_EQ(checkSetup(setup), std::nullopt);
+
+    setup.sweep->plan->what = control::LevelSweep{100e6L, -25, 10, 1e-22};
+    EXPECT_NE(writeSetup(setup).find(R"("level_step": "0.0000000000000000000001")"),
+              std::string::npos)
+        << writeSetup(setup);
 }
 
 class SetupWrittenInCommaLocale : public CommaLocale {};

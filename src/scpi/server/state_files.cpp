@@ -6,6 +6,8 @@
 #include "entry/number_text.h"
 #include "entry/power_units.h"
 #include "scpi/response_text.h"
+#include "setup/number_fields.h"
+#include "setup/plan_texts.h"
 #include "setup/setup_reader.h"
 
 #include <QDir>
@@ -127,8 +129,8 @@ std::optional<control::ManualInputs> manualOf(const control::ManualChange &chang
 }
 
 // What INITiate would sweep beyond the Sweep page's own, where a plan can say it.
-std::optional<setup::SweepPlanSetup> planOf(const PageSettings &pages,
-                                            const protocol::StatusReading *status) {
+std::optional<control::SweepDefinition> planOf(const PageSettings &pages,
+                                               const protocol::StatusReading *status) {
     const SweepKindSettings &kind = pages.sweepKind;
     const bool pageSweep = kind.frequencyMode == FrequencyMode::Sweep && !kind.powerSweep &&
                            !kind.points && kind.spacing == control::SweepSpacing::Linear &&
@@ -137,7 +139,9 @@ std::optional<setup::SweepPlanSetup> planOf(const PageSettings &pages,
                            !kind.count;
     if (pageSweep)
         return std::nullopt;
-    setup::SweepPlanSetup plan;
+    // The registers hold the page's texts; a file's have '.'.
+    const auto file = [](const std::string &text) { return setup::swapSeparator(text); };
+    setup::PlanTexts plan;
     plan.shape = kind.shape;
     plan.direction = kind.direction;
     plan.runs = std::to_string(kind.count ? *kind.count : kind.continuous ? 0 : 1);
@@ -146,9 +150,10 @@ std::optional<setup::SweepPlanSetup> planOf(const PageSettings &pages,
         if (kind.powerSweep || kind.listPowers.size() != count ||
             (kind.listDwells.size() > 1 && kind.listDwells.size() != count))
             return std::nullopt;
-        setup::ListPlan list;
+        setup::ListTexts list;
         for (std::size_t i = 0; i < count; ++i) {
-            setup::ListPlanPoint point{kind.listFrequencies[i], kind.listPowers[i], std::nullopt};
+            setup::ListPointTexts point{file(kind.listFrequencies[i]), file(kind.listPowers[i]),
+                                        std::nullopt};
             if (!kind.listDwells.empty())
                 point.dwell = std::to_string(kind.listDwells[kind.listDwells.size() == 1 ? 0 : i]);
             list.points.push_back(std::move(point));
@@ -158,67 +163,62 @@ std::optional<setup::SweepPlanSetup> planOf(const PageSettings &pages,
         const auto millihertz = cwMillihertz(pages.manual, status);
         if (!millihertz)
             return std::nullopt;
-        plan.what = setup::LevelPlan{megahertzText(*millihertz), kind.powerStart, kind.powerStop,
-                                     kind.powerStep};
+        plan.what = setup::LevelTexts{file(megahertzText(*millihertz)), file(kind.powerStart),
+                                      file(kind.powerStop), file(kind.powerStep)};
     } else if (kind.frequencyMode == FrequencyMode::Cw) {
         return std::nullopt;
     } else if (kind.points) {
-        plan.what = setup::PointsPlan{std::to_string(*kind.points), kind.spacing};
+        plan.what = setup::PointsTexts{std::to_string(*kind.points), kind.spacing};
     } else if (kind.spacing == control::SweepSpacing::Logarithmic) {
         return std::nullopt;
     } else {
-        plan.what = setup::StepPlan{};
+        plan.what = setup::StepTexts{};
     }
-    return plan;
+    return setup::planOf(plan, pages.sweep);
 }
 
 SweepKindSettings kindOf(const setup::SweepSetup &sweep) {
     SweepKindSettings kind;
     if (!sweep.plan)
         return kind;
-    const setup::SweepPlanSetup &plan = *sweep.plan;
+    const control::SweepDefinition &plan = *sweep.plan;
+    // The registers hold the page's texts, from the file's.
+    const setup::PlanTexts texts = setup::planTexts(plan);
+    const auto page = [](const std::string &text) { return setup::swapSeparator(text); };
     kind.shape = plan.shape;
     kind.direction = plan.direction;
-    const int runs = entry::readWholeNumber(plan.runs).value_or(0);
     // One run is INIT:CONT OFF; more are SWE:COUN.
-    if (runs == 1)
+    if (plan.runs == 1)
         kind.continuous = false;
-    else if (runs > 1)
-        kind.count = runs;
-    std::visit(
-        [&](const auto &what) {
-            using What = std::decay_t<decltype(what)>;
-            if constexpr (std::is_same_v<What, setup::PointsPlan>) {
-                kind.points = entry::readWholeNumber(what.points);
-                kind.spacing = what.spacing;
-            } else if constexpr (std::is_same_v<What, setup::LevelPlan>) {
-                kind.frequencyMode = FrequencyMode::Cw;
-                kind.powerSweep = true;
-                kind.powerStart = what.start;
-                kind.powerStop = what.stop;
-                kind.powerStep = what.step;
-            } else if constexpr (std::is_same_v<What, setup::ListPlan>) {
-                kind.frequencyMode = FrequencyMode::List;
-                bool dwells = false;
-                for (const setup::ListPlanPoint &point : what.points) {
-                    kind.listFrequencies.push_back(point.frequency);
-                    kind.listPowers.push_back(point.power);
-                    dwells = dwells || point.dwell.has_value();
-                }
-                // A row without a dwell takes the page's time, as the setup's sweep does; one
-                // dwell for every row is LIST:DWEL's single value.
-                if (dwells)
-                    for (const setup::ListPlanPoint &point : what.points)
-                        kind.listDwells.push_back(
-                            entry::readWholeNumber(point.dwell.value_or(sweep.fields.time))
-                                .value_or(0));
-                if (kind.listDwells.size() > 1 &&
-                    std::all_of(kind.listDwells.begin(), kind.listDwells.end(),
-                                [&](std::int64_t ms) { return ms == kind.listDwells.front(); }))
-                    kind.listDwells.resize(1);
-            }
-        },
-        plan.what);
+    else if (plan.runs > 1)
+        kind.count = plan.runs;
+    if (const auto *points = std::get_if<control::PointsSweep>(&plan.what)) {
+        kind.points = points->points;
+        kind.spacing = points->spacing;
+    } else if (const auto *level = std::get_if<setup::LevelTexts>(&texts.what)) {
+        kind.frequencyMode = FrequencyMode::Cw;
+        kind.powerSweep = true;
+        kind.powerStart = page(level->start);
+        kind.powerStop = page(level->stop);
+        kind.powerStep = page(level->step);
+    } else if (const auto *list = std::get_if<control::ListSweep>(&plan.what)) {
+        kind.frequencyMode = FrequencyMode::List;
+        bool dwells = false;
+        for (const setup::ListPointTexts &point : std::get<setup::ListTexts>(texts.what).points) {
+            kind.listFrequencies.push_back(page(point.frequency));
+            kind.listPowers.push_back(page(point.power));
+            dwells = dwells || point.dwell.has_value();
+        }
+        // A row without a dwell takes the page's time, as the setup's sweep does; one
+        // dwell for every row is LIST:DWEL's single value.
+        if (dwells)
+            for (const control::ListPoint &point : list->points)
+                kind.listDwells.push_back(point.dwellMs.value_or(plan.dwellMs));
+        if (kind.listDwells.size() > 1 &&
+            std::all_of(kind.listDwells.begin(), kind.listDwells.end(),
+                        [&](std::int64_t ms) { return ms == kind.listDwells.front(); }))
+            kind.listDwells.resize(1);
+    }
     return kind;
 }
 

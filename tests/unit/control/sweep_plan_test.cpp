@@ -193,3 +193,28 @@ TEST(Plans, CountsThePointsOfAFiniteSweep) {
 }
 
 } // namespace
+
+// Only the stepped sweep as the page runs it is the page's own: any other kind, shape,
+// direction or end makes it a plan.
+TEST(Plans, ThePagesOwnSweep) {
+    const SweepDefinition page{StepSweep{}};
+    EXPECT_TRUE(isPageSweep(page));
+    SweepDefinition dwell = page;
+    dwell.dwellMs = 20; // a step sweep's dwell is the page's time
+    EXPECT_TRUE(isPageSweep(dwell));
+
+    struct Case {
+        const char *name;
+        SweepDefinition definition;
+    };
+    const std::vector<Case> plans = {
+        {"points", SweepDefinition{PointsSweep{}}},
+        {"level", SweepDefinition{LevelSweep{}}},
+        {"list", SweepDefinition{ListSweep{{{1e6L, 0, std::nullopt}}}}},
+        {"triangle", SweepDefinition{StepSweep{}, 1000, SweepShape::Triangle}},
+        {"down", SweepDefinition{StepSweep{}, 1000, SweepShape::Sawtooth, SweepDirection::Down}},
+        {"once", SweepDefinition{StepSweep{}, 1000, SweepShape::Sawtooth, SweepDirection::Up, 1}},
+    };
+    for (const Case &c : plans)
+        EXPECT_FALSE(isPageSweep(c.definition)) << c.name;
+}

@@ -99,6 +99,28 @@ TEST(IsNumberText, IsTheCharacterCheck) {
     EXPECT_TRUE(isNumberText(std::string(5000, '9') + ".5"));
 }
 
+// A file's numbers are the pages' texts with '.', whatever the locale: the same check, and
+// the same value as the page reads from the same digits.
+class FileNumberInCommaLocale : public CommaLocale {};
+
+TEST_F(FileNumberInCommaLocale, IsThePagesRuleWithAPoint) {
+    for (const char *number : {"1", "-0", ".", "-.", "5.", ".5", "007", "-25", "12.5"}) {
+        EXPECT_TRUE(isFileNumber(number)) << number;
+        std::string page = number;
+        for (char &c : page)
+            c = c == '.' ? ',' : c;
+        const std::optional<long double> read = readFileNumber(number);
+        ASSERT_TRUE(read) << number;
+        EXPECT_EQ(*read, StrToFloat(page)) << number;
+        EXPECT_EQ(std::signbit(*read), std::signbit(StrToFloat(page))) << number;
+    }
+    for (const char *other :
+         {"", "-", "1e3", "1.2.3", " 5", "5 ", "+5", "12,5", "--5", "5-", "inf", "nan", "0x1"}) {
+        EXPECT_FALSE(isFileNumber(other)) << other;
+        EXPECT_EQ(readFileNumber(other), std::nullopt) << other;
+    }
+}
+
 TEST(FormatFallback, HasNoDecimals) {
     const std::vector<std::pair<double, std::string>> cases{
         {100000000, "100000000"},
