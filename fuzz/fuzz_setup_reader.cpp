@@ -39,10 +39,8 @@ void checkRead(const setup::Setup &read) {
     if (read.sweep) {
         const auto start = control::sweepStart(read.sweep->fields);
         check(start.point && !start.error && !start.refused, "sweep inputs the page refuses");
-        const auto definition = setup::sweepDefinition(*read.sweep);
-        check(definition.has_value() == read.sweep->plan.has_value(), "a plan that does not read");
-        if (definition)
-            check(control::planSweep(*definition).plan.has_value(), "a plan the engine refuses");
+        if (const auto &plan = read.sweep->plan)
+            check(control::planSweep(*plan).plan.has_value(), "a plan the engine refuses");
     }
     if (read.presets) {
         const auto presets = control::presetsSet(*read.presets);
@@ -59,36 +57,35 @@ void checkRead(const setup::Setup &read) {
                   (read.pll->sampleClockItem == 0 || read.pll->sampleClockItem == 1),
               "a PLL item outside its list");
     }
-    check(!setup::checkSetup(read), "a setup read that would not be saved");
+    check(setup::checkSetup(read).ok(), "a setup read that would not be saved");
 
     const std::string written = setup::writeSetup(read);
-    const setup::SetupResult again = setup::readSetup(written);
-    check(again.setup.has_value(), "a setup written that does not read back");
-    check(setup::writeSetup(*again.setup) == written, "a setup that changes on its way back");
+    const dds::Result<setup::Setup> again = setup::readSetup(written);
+    check(again.ok(), "a setup written that does not read back");
+    check(setup::writeSetup(*again) == written, "a setup that changes on its way back");
 }
 
 void checkCorrectionCsv(std::string_view input) {
-    const setup::CorrectionCsvResult read = setup::readCorrectionCsv(input);
-    if (!read.values) {
-        checkMessage(read.error);
+    const dds::Result<setup::CorrectionValues> read = setup::readCorrectionCsv(input);
+    if (!read) {
+        checkMessage(read.error());
         return;
     }
     control::CorrectionInputs inputs;
-    inputs.values = *read.values;
+    inputs.values = *read;
     const auto result = control::correctionSet(inputs);
     check(!result.error && !result.refused, "a table the page refuses");
-    const setup::CorrectionCsvResult again =
+    const dds::Result<setup::CorrectionValues> again =
         setup::readCorrectionCsv(setup::writeCorrectionCsv(inputs));
-    check(again.values == read.values, "a table that changes on its way back");
+    check(again.ok() && *again == *read, "a table that changes on its way back");
 }
 
 void exercise(std::string_view input) {
-    const setup::SetupResult read = setup::readSetup(input);
-    check(read.setup.has_value() == read.error.empty(), "both a setup and an error, or neither");
-    if (read.setup)
-        checkRead(*read.setup);
+    const dds::Result<setup::Setup> read = setup::readSetup(input);
+    if (read)
+        checkRead(*read);
     else
-        checkMessage(read.error);
+        checkMessage(read.error());
     checkCorrectionCsv(input);
 }
 

@@ -83,19 +83,17 @@ setup::Setup TForm1::currentSetup() {
 }
 
 void TForm1::saveSetupFile(const QString &path) {
-    std::string error;
-    if (!setup::saveSetup(path, currentSetup(), error))
-        fail(error);
+    if (const dds::Outcome<> saved = setup::saveSetup(path, currentSetup()); !saved)
+        fail(saved.error());
 }
 
 // Fills the fields of the pages in the file and sends nothing: the user presses each page's
 // Set, as always. A file that cannot be read, or any value the pages would not take, changes
 // no field.
 void TForm1::openSetupFile(const QString &path) {
-    std::string error;
-    const std::optional<setup::Setup> loaded = setup::loadSetup(path, error);
+    const dds::Result<setup::Setup> loaded = setup::loadSetup(path);
     if (!loaded)
-        fail(error);
+        fail(loaded.error());
     if (const auto &manual = loaded->manual) {
         setText(Edit_man_freq, manual->frequency);
         ComboBox_man_unit->setCurrentIndex(manual->unitItem);
@@ -139,13 +137,13 @@ void TForm1::openCorrectionCsvFile(const QString &path) {
     if (!file.open(QIODevice::ReadOnly))
         fail("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxCorrectionCsvBytes) + 1);
-    const setup::CorrectionCsvResult table = setup::readCorrectionCsv(
+    const dds::Result<setup::CorrectionValues> table = setup::readCorrectionCsv(
         std::string_view(bytes.constData(), bytes.size()), path.toStdString());
-    if (!table.values)
-        fail(table.error);
+    if (!table)
+        fail(table.error());
     const auto edits = correctionFields();
     for (std::size_t i = 0; i < edits.size(); ++i)
-        setText(edits[i], (*table.values)[i]);
+        setText(edits[i], (*table)[i]);
 }
 
 void TForm1::saveCorrectionCsvFile(const QString &path) {

@@ -103,24 +103,20 @@ ApplyRequest applyRequest(const setup::Setup &setup, bool startSweep) {
 }
 
 setup::Setup readSetupFile(const std::string &name) {
-    std::string error;
-    std::optional<setup::Setup> setup;
+    std::optional<dds::Result<setup::Setup>> read;
     if (name == "-") {
         QFile in;
         if (!in.open(stdin, QIODevice::ReadOnly))
             throw BadInput("setup: cannot read standard input: " + in.errorString().toStdString());
         // One byte more than allowed, so that readSetup refuses a longer input unread.
         const QByteArray bytes = in.read(static_cast<qint64>(setup::MaxSetupBytes) + 1);
-        setup::SetupResult read =
-            setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
-        error = std::move(read.error);
-        setup = std::move(read.setup);
+        read = setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
     } else {
-        setup = setup::loadSetup(QString::fromStdString(name), error);
+        read = setup::loadSetup(QString::fromStdString(name));
     }
-    if (!setup)
-        throw BadInput(error);
-    return std::move(*setup);
+    if (!*read)
+        throw BadInput(read->error());
+    return std::move(*read).value();
 }
 
 namespace {

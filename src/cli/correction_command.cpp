@@ -84,11 +84,11 @@ int runCorrection(const Invocation &invocation) {
             throw BadInput("give the twelve values or --csv FILE, not both");
         const QString name = QString::fromStdString(*csv);
         // The reader checks every row and names the row it refuses.
-        const setup::CorrectionCsvResult read =
+        const dds::Result<setup::CorrectionValues> read =
             setup::readCorrectionCsv(readTableFile(name), *csv == "-" ? "standard input" : *csv);
-        if (!read.values)
-            throw BadInput(read.error);
-        table = correctionFromArguments({read.values->begin(), read.values->end()});
+        if (!read)
+            throw BadInput(read.error());
+        table = correctionFromArguments({read->begin(), read->end()});
     } else {
         table = correctionFromArguments(invocation.positionalValues());
     }

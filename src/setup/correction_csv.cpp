@@ -16,7 +16,8 @@ namespace {
 constexpr int MegahertzPerField = 10;
 constexpr std::string_view Header = "frequency_MHz,value_uW";
 
-struct Refused {
+// A table's one error: thrown where it is found, caught by readCorrectionCsv.
+struct TableError {
     std::string message;
 };
 
@@ -56,7 +57,7 @@ std::string pageValue(std::string_view cell, std::size_t field, const std::strin
     // Letters alone are no number rather than a number in a wrong unit.
     if (!quantity.unit.empty() && !quantity.number.empty()) {
         if (!entry::sameUnit(quantity.unit, spec.unit))
-            throw Refused{where + " value " + quoted(cell) + " has a wrong unit" + allowed};
+            throw TableError{where + " value " + quoted(cell) + " has a wrong unit" + allowed};
         number = quantity.number;
     }
     const std::string page = swapSeparator(number);
@@ -66,15 +67,15 @@ std::string pageValue(std::string_view cell, std::size_t field, const std::strin
     else if (const std::optional<control::Refusal> refused = control::refusalOf(page, spec))
         why = refused->why;
     if (why)
-        throw Refused{where + " value " + quoted(cell) + " " +
-                      std::string(control::reasonText(*why)) + allowed};
+        throw TableError{where + " value " + quoted(cell) + " " +
+                         std::string(control::reasonText(*why)) + allowed};
     return page;
 }
 
 CorrectionValues readRows(std::string_view text, const std::string &source) {
     if (text.size() > MaxCorrectionCsvBytes)
-        throw Refused{source + " is too long for a table of " +
-                      std::to_string(control::CorrectionFieldCount) + " rows"};
+        throw TableError{source + " is too long for a table of " +
+                         std::to_string(control::CorrectionFieldCount) + " rows"};
     std::array<std::optional<std::string>, control::CorrectionFieldCount> rows;
     bool firstRow = true;
     entry::forEachCsvRow(text, [&](std::string_view line, int lineNumber) {
@@ -87,23 +88,23 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
         if (header)
             return;
         if (cells.size() != 2)
-            throw Refused{where + ": expected two columns, MHz and uW"};
+            throw TableError{where + ": expected two columns, MHz and uW"};
         const std::string_view value = cells[1];
         const std::optional<std::size_t> field = fieldOfFrequency(frequency);
         if (!field)
-            throw Refused{where + ": frequency " + quoted(frequency) +
-                          " is not one of 10, 20, ... 120 MHz"};
+            throw TableError{where + ": frequency " + quoted(frequency) +
+                             " is not one of 10, 20, ... 120 MHz"};
         if (rows[*field])
-            throw Refused{where + ": a second value for " + std::to_string(fieldMegahertz(*field)) +
-                          " MHz"};
+            throw TableError{where + ": a second value for " +
+                             std::to_string(fieldMegahertz(*field)) + " MHz"};
         rows[*field] = pageValue(value, *field, where);
     });
 
     CorrectionValues values;
     for (std::size_t field = 0; field < rows.size(); ++field) {
         if (!rows[field])
-            throw Refused{source + ": no value for " + std::to_string(fieldMegahertz(field)) +
-                          " MHz"};
+            throw TableError{source + ": no value for " + std::to_string(fieldMegahertz(field)) +
+                             " MHz"};
         values[field] = std::move(*rows[field]);
     }
     return values;
@@ -111,11 +112,11 @@ CorrectionValues readRows(std::string_view text, const std::string &source) {
 
 } // namespace
 
-CorrectionCsvResult readCorrectionCsv(std::string_view bytes, const std::string &source) {
+dds::Result<CorrectionValues> readCorrectionCsv(std::string_view bytes, const std::string &source) {
     try {
-        return {readRows(bytes, source), {}};
-    } catch (const Refused &refused) {
-        return {std::nullopt, refused.message};
+        return readRows(bytes, source);
+    } catch (const TableError &refused) {
+        return dds::Refused{refused.message};
     }
 }
 

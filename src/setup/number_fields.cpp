@@ -26,8 +26,7 @@ std::string swapSeparator(std::string_view text) {
     return swapped;
 }
 
-std::optional<std::string> numberError(const NumberField &field, const std::string &text,
-                                       TextForm form) {
+dds::Outcome<> checkNumber(const NumberField &field, const std::string &text, TextForm form) {
     std::optional<control::RefusalReason> why;
     if (form == TextForm::File && !entry::isFileNumber(text)) {
         why = control::RefusalReason::NotANumber;
@@ -39,11 +38,11 @@ std::optional<std::string> numberError(const NumberField &field, const std::stri
         }
     }
     if (!why)
-        return std::nullopt;
-    return "setup: " + field.name + " " + quoted(text) + field.afterText + " " +
-           std::string(control::reasonText(*why)) +
-           " (allowed: " + control::rangeText(field.spec.range) + " " +
-           std::string(field.spec.unit) + ")";
+        return dds::Done{};
+    return dds::Refused{"setup: " + field.name + " " + quoted(text) + field.afterText + " " +
+                        std::string(control::reasonText(*why)) +
+                        " (allowed: " + control::rangeText(field.spec.range) + " " +
+                        std::string(field.spec.unit) + ")"};
 }
 
 } // namespace dds::setup

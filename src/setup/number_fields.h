@@ -4,6 +4,7 @@
 #include "control/page_fields.h"
 #include "control/refusal.h"
 #include "entry/frequency_units.h"
+#include "entry/result.h"
 #include "setup/plan_texts.h"
 #include "setup/setup.h"
 
@@ -35,9 +36,9 @@ struct NumberField {
     bool rangeByPlan = false;
 };
 
-// The message for a number the setup refuses; nothing when the page takes it as it stands.
-std::optional<std::string> numberError(const NumberField &field, const std::string &text,
-                                       TextForm form);
+// Refused, with the message, for a number the setup refuses; done when the page takes it as
+// it stands.
+dds::Outcome<> checkNumber(const NumberField &field, const std::string &text, TextForm form);
 
 namespace number_specs {
 // Of the other sweep kinds, under the pages' rule: a whole number of points as planSweep

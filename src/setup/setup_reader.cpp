@@ -28,12 +28,12 @@ namespace {
 
 // The one error of a read: thrown where it is found, caught by readSetup, so nothing
 // half-read escapes.
-struct Refused {
+struct ReadError {
     std::string message;
 };
 
 [[noreturn]] void refuse(const std::string &what) {
-    throw Refused{"setup: " + what};
+    throw ReadError{"setup: " + what};
 }
 
 QString qKey(std::string_view key) {
@@ -341,7 +341,7 @@ bool isBlank(char c) {
 
 QJsonObject parse(std::string_view bytes) {
     if (bytes.size() > MaxSetupBytes)
-        throw Refused{std::string(TooLargeError)};
+        throw ReadError{std::string(TooLargeError)};
     if (std::all_of(bytes.begin(), bytes.end(), isBlank))
         refuse("the file is empty");
     const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -434,8 +434,8 @@ FileSetup readFileForm(std::string_view bytes) {
 
 void requireNumbers(const FileSetup &file, TextForm form) {
     const auto check = [form](const NumberField &field, const std::string &text) {
-        if (const std::optional<std::string> error = numberError(field, text, form))
-            throw Refused{*error};
+        if (const dds::Outcome<> checked = checkNumber(field, text, form); !checked)
+            throw ReadError{checked.error()};
     };
     forEachNumber(file.setup, check, [&] {
         if (file.plan)
@@ -445,7 +445,7 @@ void requireNumbers(const FileSetup &file, TextForm form) {
 
 } // namespace
 
-SetupResult readSetup(std::string_view bytes) {
+dds::Result<Setup> readSetup(std::string_view bytes) {
     try {
         FileSetup file = readFileForm(bytes);
         requireNumbers(file, TextForm::File);
@@ -454,29 +454,30 @@ SetupResult readSetup(std::string_view bytes) {
                       [](const NumberField &, std::string &text) { text = swapSeparator(text); });
         if (file.plan)
             setup.sweep->plan = plannable(*file.plan, setup.sweep->fields);
-        return {std::move(setup), {}};
-    } catch (const Refused &refused) {
-        return {std::nullopt, refused.message};
+        return std::move(setup);
+    } catch (const ReadError &refused) {
+        return dds::Refused{refused.message};
     }
 }
 
-std::optional<std::string> checkSetup(const Setup &setup) {
+dds::Outcome<> checkSetup(const Setup &setup) {
     // In the reader's order, but the numbers quoted as the pages hold them.
     const std::string written = writeSetup(setup);
     try {
         readFileForm(written);
         requireNumbers({setup, std::nullopt}, TextForm::Page);
-    } catch (const Refused &refused) {
-        return refused.message;
+    } catch (const ReadError &refused) {
+        return dds::Refused{refused.message};
     }
-    SetupResult again = readSetup(written);
-    if (!again.setup)
-        return std::move(again.error);
+    const dds::Result<Setup> again = readSetup(written);
+    if (!again)
+        return dds::Refused{again.error()};
     // The file keeps only what a plan adds to the page, each number as it reads back.
-    if (setup.sweep && setup.sweep->plan != again.setup->sweep->plan)
-        return "setup: sweep plan: does not read back as it stands (it takes its dwell, and a "
-               "points or step sweep its frequencies and power, from the sweep page)";
-    return std::nullopt;
+    if (setup.sweep && setup.sweep->plan != again->sweep->plan)
+        return dds::Refused{
+            "setup: sweep plan: does not read back as it stands (it takes its dwell, and a "
+            "points or step sweep its frequencies and power, from the sweep page)"};
+    return dds::Done{};
 }
 
 } // namespace dds::setup

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The correction table as CSV: the forms read alike, and each refusal names its row.
+#include "results.h"
 #include "setup/correction_csv.h"
 #include "support/case_names.h"
 #include "support/comma_locale.h"
@@ -13,6 +14,8 @@ namespace {
 
 using namespace dds;
 using namespace dds::setup;
+using dds::setup::test::refusalOf;
+using dds::setup::test::valueOf;
 
 std::string rows(const std::string &separator = ",") {
     std::string text;
@@ -84,12 +87,12 @@ const std::vector<CsvCase> &csvCases() {
 class CorrectionCsv : public testing::TestWithParam<CsvCase> {};
 
 TEST_P(CorrectionCsv, Read) {
-    const CorrectionCsvResult read = readCorrectionCsv(GetParam().text, "t.csv");
-    EXPECT_EQ(read.error, GetParam().error);
+    const auto read = readCorrectionCsv(GetParam().text, "t.csv");
+    EXPECT_EQ(refusalOf(read), GetParam().error);
     if (GetParam().error.empty())
-        EXPECT_EQ(read.values, Hundreds);
+        EXPECT_EQ(valueOf(read), Hundreds);
     else
-        EXPECT_FALSE(read.values);
+        EXPECT_FALSE(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CorrectionCsv, testing::ValuesIn(csvCases()),
@@ -100,18 +103,18 @@ TEST(CorrectionCsvText, WrittenWithHeaderAndReadBack) {
     const std::string csv = writeCorrectionCsv(defaults);
     EXPECT_EQ(csv, "frequency_MHz,value_uW\n10,8000\n20,6800\n30,6800\n40,7100\n50,7500\n"
                    "60,7900\n70,8100\n80,8500\n90,9000\n100,9200\n110,9400\n120,10000\n");
-    const CorrectionCsvResult read = readCorrectionCsv(csv);
-    ASSERT_TRUE(read.values) << read.error;
-    EXPECT_EQ(*read.values, defaults.values);
-    EXPECT_EQ(readCorrectionCsv("10,1\n").error, "correction table: no value for 20 MHz");
+    const auto read = readCorrectionCsv(csv);
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_EQ(*read, defaults.values);
+    EXPECT_EQ(refusalOf(readCorrectionCsv("10,1\n")), "correction table: no value for 20 MHz");
 }
 
 class CorrectionCsvInCommaLocale : public CommaLocale {};
 
 // The file's separator is '.' everywhere: a comma splits cells, whatever the locale.
 TEST_F(CorrectionCsvInCommaLocale, SameTable) {
-    EXPECT_EQ(readCorrectionCsv(rows(), "t.csv").values, Hundreds);
-    EXPECT_EQ(readCorrectionCsv("10.0;100\n" + rowsFrom20(), "t.csv").values, Hundreds);
+    EXPECT_EQ(valueOf(readCorrectionCsv(rows(), "t.csv")), Hundreds);
+    EXPECT_EQ(valueOf(readCorrectionCsv("10.0;100\n" + rowsFrom20(), "t.csv")), Hundreds);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Settings files on disk: saved whole or not at all, and read only when they can be a setup.
+#include "results.h"
 #include "setup/setup_file.h"
 #include "setup/setup_reader.h"
 #include "setup/setup_writer.h"
@@ -62,13 +63,13 @@ TEST_F(SetupFile, SavedThenLoaded) {
     writeRaw(path, OldText);
     Settings setup = templateSetup();
     setup.manual->frequency = "42.5";
-    std::string error;
-    ASSERT_TRUE(saveSetup(path, setup, error)) << error;
+    const auto saved = saveSetup(path, setup);
+    ASSERT_TRUE(saved) << refusalOf(saved);
     EXPECT_EQ(readRaw(path), writeSetup(setup));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("bench.json")});
 
-    const std::optional<Settings> loaded = loadSetup(path, error);
-    ASSERT_TRUE(loaded) << error;
+    const auto loaded = loadSetup(path);
+    ASSERT_TRUE(loaded) << refusalOf(loaded);
     EXPECT_EQ(loaded->manual->frequency, "42.5");
 }
 
@@ -77,9 +78,7 @@ TEST_F(SetupFile, RefusedSetupIsNotSaved) {
     writeRaw(path, OldText);
     Settings setup = templateSetup();
     setup.manual->power = "30";
-    std::string error;
-    EXPECT_FALSE(saveSetup(path, setup, error));
-    EXPECT_EQ(error,
+    EXPECT_EQ(refusalOf(saveSetup(path, setup)),
               "setup: not saved: manual power '30' is out of range (allowed: -25 to 10 dBm)");
     EXPECT_EQ(readRaw(path), OldText);
 }
@@ -94,8 +93,8 @@ TEST_F(SetupFile, FullDiskLeavesTheOldFile) {
     small.rlim_cur = 64;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string error;
-    const bool saved = saveSetup(path, templateSetup(), error);
+    const std::string error = refusalOf(saveSetup(path, templateSetup()));
+    const bool saved = error.empty();
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -117,8 +116,10 @@ bool saveAsUnprivilegedUser(const QString &path, std::string &error) {
         constexpr uid_t Nobody = 65534;
         std::string childError;
         bool saved = true;
-        if (::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0)
-            saved = saveSetup(path, templateSetup(), childError);
+        if (::setresgid(Nobody, Nobody, Nobody) == 0 && ::setresuid(Nobody, Nobody, Nobody) == 0) {
+            childError = refusalOf(saveSetup(path, templateSetup()));
+            saved = childError.empty();
+        }
         [[maybe_unused]] const ssize_t n =
             ::write(pipeFds[1], childError.data(), childError.size());
         ::_exit(saved ? 1 : 0);
@@ -138,8 +139,13 @@ TEST_F(SetupFile, ReadOnlyFolderLeavesTheOldFile) {
     writeRaw(path, OldText);
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     std::string error;
-    const bool saved = ::geteuid() == 0 ? saveAsUnprivilegedUser(path, error)
-                                        : saveSetup(path, templateSetup(), error);
+    bool saved = false;
+    if (::geteuid() == 0) {
+        saved = saveAsUnprivilegedUser(path, error);
+    } else {
+        error = refusalOf(saveSetup(path, templateSetup()));
+        saved = error.empty();
+    }
     QFile::setPermissions(folder.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -150,21 +156,18 @@ TEST_F(SetupFile, ReadOnlyFolderLeavesTheOldFile) {
 }
 
 TEST_F(SetupFile, LoadRefusals) {
-    std::string error;
-    EXPECT_FALSE(loadSetup(path, error));
+    std::string error = refusalOf(loadSetup(path));
     EXPECT_EQ(error, "setup: cannot read " + path.toStdString() + ": No such file or directory");
 
-    EXPECT_FALSE(loadSetup(folder.path(), error));
+    error = refusalOf(loadSetup(folder.path()));
     EXPECT_EQ(error.rfind("setup: cannot read " + folder.path().toStdString() + ": ", 0), 0u)
         << error;
 
     writeRaw(path, TemplateText + std::string(2 * 1024 * 1024, ' '));
-    EXPECT_FALSE(loadSetup(path, error));
-    EXPECT_EQ(error, TooLargeError);
+    EXPECT_EQ(refusalOf(loadSetup(path)), TooLargeError);
 
     writeRaw(path, templateWith(R"("version": 1)", R"("version": 2)"));
-    EXPECT_FALSE(loadSetup(path, error));
-    EXPECT_EQ(error, "setup: version 2 is not supported");
+    EXPECT_EQ(refusalOf(loadSetup(path)), "setup: version 2 is not supported");
 }
 
 // Far too big to read in a test's time and memory: the size alone refuses it.
@@ -173,9 +176,7 @@ TEST_F(SetupFile, HugeFileIsNotRead) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(qint64(64) * 1024 * 1024 * 1024)); // sparse: no blocks written
     file.close();
-    std::string error;
-    EXPECT_FALSE(loadSetup(path, error));
-    EXPECT_EQ(error, TooLargeError);
+    EXPECT_EQ(refusalOf(loadSetup(path)), TooLargeError);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Files the reader refuses: each gives exactly one message and no setup at all.
+#include "results.h"
 #include "setup/setup_reader.h"
 #include "setup_texts.h"
 #include "support/case_names.h"
@@ -225,9 +226,9 @@ const std::vector<BadFile> &badFiles() {
 class Refused : public testing::TestWithParam<BadFile> {};
 
 TEST_P(Refused, OneMessageAndNoSetup) {
-    const SetupResult read = readSetup(GetParam().text);
-    EXPECT_FALSE(read.setup.has_value());
-    EXPECT_EQ(read.error, GetParam().error);
+    const auto read = readSetup(GetParam().text);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(refusalOf(read), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Refused, testing::ValuesIn(badFiles()),
@@ -235,10 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Files, Refused, testing::ValuesIn(badFiles()),
 
 // Every row above starts from a file that is read, so each refusal is the edit's own.
 TEST(Refused, TheFilesEditedAreRead) {
-    EXPECT_TRUE(readSetup(TemplateText).setup.has_value()) << readSetup(TemplateText).error;
-    EXPECT_TRUE(readSetup(listPlan(ListOfTwo)).setup.has_value())
-        << readSetup(listPlan(ListOfTwo)).error;
-    EXPECT_TRUE(readSetup(levelPlan("2")).setup.has_value()) << readSetup(levelPlan("2")).error;
+    EXPECT_EQ(refusalOf(readSetup(TemplateText)), "");
+    EXPECT_EQ(refusalOf(readSetup(listPlan(ListOfTwo))), "");
+    EXPECT_EQ(refusalOf(readSetup(levelPlan("2"))), "");
 }
 
 // A file means the same whatever the reader's locale: '.' is its separator, and a page's
@@ -246,13 +246,13 @@ TEST(Refused, TheFilesEditedAreRead) {
 class SetupInCommaLocale : public CommaLocale {};
 
 TEST_F(SetupInCommaLocale, FileNumbersUseThePoint) {
-    const SetupResult read = readSetup(manualWith(R"("100")", R"("12.5")"));
-    ASSERT_TRUE(read.setup) << read.error;
-    EXPECT_EQ(read.setup->manual->frequency, "12,5");
+    const auto read = readSetup(manualWith(R"("100")", R"("12.5")"));
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_EQ(read->manual->frequency, "12,5");
 
-    EXPECT_EQ(readSetup(manualWith(R"("100")", R"("12,5")")).error,
+    EXPECT_EQ(refusalOf(readSetup(manualWith(R"("100")", R"("12,5")"))),
               "setup: manual frequency '12,5' with MHz is not a number (allowed: 1 to 200 MHz)");
-    EXPECT_EQ(readSetup(manualWith(R"("100")", R"("300.5")")).error,
+    EXPECT_EQ(refusalOf(readSetup(manualWith(R"("100")", R"("300.5")"))),
               "setup: manual frequency '300.5' with MHz is out of range (allowed: 1 to 200 MHz)");
 }
 

@@ -5,6 +5,7 @@
 #include "control/manual_page.h"
 #include "control/pll_page.h"
 #include "control/presets_page.h"
+#include "results.h"
 #include "setup/setup_reader.h"
 #include "setup/setup_writer.h"
 #include "setup_texts.h"
@@ -72,11 +73,11 @@ void expectSameBytes(const Settings &read, const Settings &written) {
 }
 
 TEST(SetupRoundTrip, Template) {
-    const SetupResult read = readSetup(TemplateText);
-    ASSERT_TRUE(read.setup) << read.error;
-    EXPECT_EQ(writeSetup(*read.setup), TemplateText);
-    expectSameBytes(*read.setup, templateSetup());
-    EXPECT_FALSE(read.setup->sweep->plan);
+    const auto read = readSetup(TemplateText);
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_EQ(writeSetup(*read), TemplateText);
+    expectSameBytes(*read, templateSetup());
+    EXPECT_FALSE(read->sweep->plan);
 }
 
 struct PlanCase {
@@ -124,13 +125,13 @@ class PlanRoundTrip : public testing::TestWithParam<PlanCase> {};
 TEST_P(PlanRoundTrip, SameTextsSameBytesSamePoints) {
     const Settings written = fullSetup(GetParam().plan);
     const std::string text = writeSetup(written);
-    const SetupResult read = readSetup(text);
-    ASSERT_TRUE(read.setup) << read.error << "\n" << text;
-    EXPECT_EQ(writeSetup(*read.setup), text);
-    expectSameBytes(*read.setup, written);
-    EXPECT_EQ(read.setup->presets->presets[2].frequency, "099.50") << "a text is kept as typed";
+    const auto read = readSetup(text);
+    ASSERT_TRUE(read) << refusalOf(read) << "\n" << text;
+    EXPECT_EQ(writeSetup(*read), text);
+    expectSameBytes(*read, written);
+    EXPECT_EQ(read->presets->presets[2].frequency, "099.50") << "a text is kept as typed";
 
-    const std::optional<control::SweepDefinition> &definition = read.setup->sweep->plan;
+    const std::optional<control::SweepDefinition> &definition = read->sweep->plan;
     ASSERT_EQ(definition.has_value(), GetParam().plan.has_value());
     EXPECT_EQ(definition, written.sweep->plan) << "the plan reads back as it was written";
     if (!definition)
@@ -165,15 +166,14 @@ TEST(SetupRoundTrip, AnySubsetOfPages) {
     }
 }
 )");
-    const SetupResult read = readSetup(text);
-    ASSERT_TRUE(read.setup) << read.error;
-    EXPECT_FALSE(read.setup->manual || read.setup->sweep || read.setup->presets ||
-                 read.setup->correction);
-    EXPECT_EQ(read.setup->pll->multiplierItem, 17);
-    EXPECT_EQ(read.setup->pll->pumpItem, 1);
-    EXPECT_EQ(read.setup->pll->sampleClockItem, 0);
+    const auto read = readSetup(text);
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_FALSE(read->manual || read->sweep || read->presets || read->correction);
+    EXPECT_EQ(read->pll->multiplierItem, 17);
+    EXPECT_EQ(read->pll->pumpItem, 1);
+    EXPECT_EQ(read->pll->sampleClockItem, 0);
 
-    EXPECT_TRUE(readSetup(R"({"version": 1, "format": "dds-panel setup"})").setup)
+    EXPECT_TRUE(readSetup(R"({"version": 1, "format": "dds-panel setup"})"))
         << "no page at all is a setup too, and the keys' order is free";
 }
 
@@ -183,30 +183,30 @@ TEST(SetupRoundTrip, TextsThatAreNoNumbersStayJson) {
     Settings setup;
     setup.manual = control::ManualInputs{};
     setup.manual->power = "1\"\\\n\x01\xC3\xA9\xFF";
-    EXPECT_EQ(readSetup(writeSetup(setup)).error,
+    EXPECT_EQ(refusalOf(readSetup(writeSetup(setup))),
               "setup: manual power '1\"\\??\xC3\xA9\xEF\xBF\xBD' is not a number (allowed: -25 to "
               "10 dBm)");
 }
 
 TEST(CheckSetup, RefusesWhatWouldNotReadBack) {
-    EXPECT_EQ(checkSetup(templateSetup()), std::nullopt);
-    EXPECT_EQ(checkSetup(fullSetup(listPlan())), std::nullopt);
+    EXPECT_EQ(refusalOf(checkSetup(templateSetup())), "");
+    EXPECT_EQ(refusalOf(checkSetup(fullSetup(listPlan()))), "");
 
     Settings preset = templateSetup();
     preset.presets->presets[2].power = "11";
-    EXPECT_EQ(checkSetup(preset),
+    EXPECT_EQ(refusalOf(checkSetup(preset)),
               "setup: preset 3 power '11' is out of range (allowed: -25 to 10 dBm)");
 
     Settings unit = templateSetup();
     unit.manual->unitItem = 7;
-    EXPECT_EQ(checkSetup(unit), "setup: manual unit '7' is not one of Hz, kHz, MHz");
+    EXPECT_EQ(refusalOf(checkSetup(unit)), "setup: manual unit '7' is not one of Hz, kHz, MHz");
 
     Settings pump = templateSetup();
     pump.pll->pumpItem = -1;
-    EXPECT_EQ(checkSetup(pump), "setup: pll pump '-1' is not one of 75, 100, 125, 150");
+    EXPECT_EQ(refusalOf(checkSetup(pump)), "setup: pll pump '-1' is not one of 75, 100, 125, 150");
 
     Settings list = fullSetup(control::SweepDefinition{control::ListSweep{{{300e6L, 0, {}}}}});
-    EXPECT_EQ(checkSetup(list),
+    EXPECT_EQ(refusalOf(checkSetup(list)),
               "setup: sweep plan: point 1: frequency 300 MHz not in 1 to 200 MHz");
 
     // The file takes a plan's dwell, and a points sweep's ends and power, from the page.
@@ -215,7 +215,7 @@ TEST(CheckSetup, RefusesWhatWouldNotReadBack) {
     Settings ends = fullSetup(control::SweepDefinition{control::PointsSweep{}});
     std::get<control::PointsSweep>(ends.sweep->plan->what).stopHz = 90e6L;
     for (const Settings &apart : {dwell, ends})
-        EXPECT_EQ(checkSetup(apart),
+        EXPECT_EQ(refusalOf(checkSetup(apart)),
                   "setup: sweep plan: does not read back as it stands (it takes its dwell, and a "
                   "points or step sweep its frequencies and power, from the sweep page)");
 }
@@ -235,10 +235,10 @@ TEST_F(PlanNumbersInCommaLocale, FewestDecimalsThatReadBack) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(R"({"frequency": "1", "power": "-0"})"), std::string::npos) << text;
-    const SetupResult read = readSetup(text);
-    ASSERT_TRUE(read.setup) << read.error;
-    EXPECT_EQ(read.setup->sweep->plan, setup.sweep->plan);
-    EXPECT_EQ(checkSetup(setup), std::nullopt);
+    const auto read = readSetup(text);
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_EQ(read->sweep->plan, setup.sweep->plan);
+    EXPECT_EQ(refusalOf(checkSetup(setup)), "");
 
     setup.sweep->plan->what = control::LevelSweep{100e6L, -25, 10, 1e-22};
     EXPECT_NE(writeSetup(setup).find(R"("level_step": "0.0000000000000000000001")"),
@@ -253,15 +253,15 @@ TEST_F(SetupWrittenInCommaLocale, PageTextsBecomeFileNumbers) {
     setup.manual->frequency = "12,5";
     const std::string text = writeSetup(setup);
     EXPECT_NE(text.find(R"("frequency": "12.5")"), std::string::npos) << text;
-    const SetupResult read = readSetup(text);
-    ASSERT_TRUE(read.setup) << read.error;
-    EXPECT_EQ(read.setup->manual->frequency, "12,5");
+    const auto read = readSetup(text);
+    ASSERT_TRUE(read) << refusalOf(read);
+    EXPECT_EQ(read->manual->frequency, "12,5");
 
     // A point is no separator here: the page would not take it, and neither does the check.
     setup.manual->frequency = "12.5";
-    EXPECT_EQ(checkSetup(setup),
+    EXPECT_EQ(refusalOf(checkSetup(setup)),
               "setup: manual frequency '12.5' with MHz is not a number (allowed: 1 to 200 MHz)");
-    EXPECT_FALSE(readSetup(writeSetup(setup)).setup);
+    EXPECT_FALSE(readSetup(writeSetup(setup)));
 }
 
 } // namespace

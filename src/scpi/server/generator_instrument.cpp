@@ -138,13 +138,12 @@ std::optional<Error> GeneratorInstrument::storeState(const std::string &name,
         return Error{error::InvalidStringData, std::string(StateNameRule)};
     const std::optional<protocol::StatusReading> status = lastStatus();
     const setup::Setup setup = setupOf(pages, status ? &*status : nullptr);
-    if (std::optional<std::string> refused = setup::checkSetup(setup))
-        return Error{error::ExecutionError, *refused};
+    if (const dds::Outcome<> checked = setup::checkSetup(setup); !checked)
+        return Error{error::ExecutionError, checked.error()};
     const QString folder = setupsFolder();
     if (!QDir().mkpath(folder))
         return Error{error::MassStorageError, "cannot create the setups folder"};
-    std::string why;
-    if (!setup::saveSetup(setupFilePath(folder, name), setup, why))
+    if (!setup::saveSetup(setupFilePath(folder, name), setup))
         return Error{error::MassStorageError, "cannot write " + fileName(name)};
     return std::nullopt;
 }
@@ -165,10 +164,11 @@ RecallResult GeneratorInstrument::recallState(const std::string &name) {
     const QByteArray bytes = file.read(static_cast<qint64>(setup::MaxSetupBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, {error::FileNameError, "cannot read " + fileName(name)}};
-    setup::SetupResult read = setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
-    if (!read.setup)
-        return {std::nullopt, {error::IllegalParameterValue, read.error}};
-    return {recalledStateOf(*read.setup), {}};
+    const dds::Result<setup::Setup> read =
+        setup::readSetup(std::string_view(bytes.constData(), bytes.size()));
+    if (!read)
+        return {std::nullopt, {error::IllegalParameterValue, read.error()}};
+    return {recalledStateOf(*read), {}};
 }
 
 } // namespace dds::scpi

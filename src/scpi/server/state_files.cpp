@@ -244,7 +244,7 @@ setup::Setup setupOf(const PageSettings &pages, const protocol::StatusReading *s
     setup.pll = pages.pll;
     // Settings that make no sweep (a list value out of range, too many points) cannot be
     // saved as a plan; the page's own fields still are.
-    if (setup.sweep->plan && setup::checkSetup(setup))
+    if (setup.sweep->plan && !setup::checkSetup(setup))
         setup.sweep->plan.reset();
     return setup;
 }
