@@ -1,43 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "cli/apply_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/remote_messages.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
+#include "cli/generator_link.h"
 #include "cli/value_checks.h"
-#include "control/correction_page.h"
-#include "control/manual_page.h"
-#include "control/pll_page.h"
-#include "control/presets_page.h"
-#include "entry/number_text.h"
 #include "setup/setup_file.h"
+#include "setup/setup_pages.h"
 #include "setup/setup_reader.h"
 
 #include <QFile>
 #include <cstdio>
-#include <type_traits>
-#include <variant>
 
 namespace dds::cli {
 
 namespace {
 
-// A setup that readSetup gave is whole; this guards a Setup made any other way. `fields`
-// names the page before a field name that does not ("manual frequency"; "preset 3 power").
-void requireWhole(const std::string &page, const std::string &fields,
-                  const control::PageResult &result) {
+std::string pageName(control::Page page) {
+    switch (page) {
+    case control::Page::Pll:
+        return "pll";
+    case control::Page::Correction:
+        return "correction";
+    case control::Page::Presets:
+        return "presets";
+    default:
+        return "manual";
+    }
+}
+
+// The inputs of the setup's page that gave `page`, which a server's page takes again.
+PageInputs inputsOf(const setup::Setup &setup, control::Page page) {
+    switch (page) {
+    case control::Page::Pll:
+        return *setup.pll;
+    case control::Page::Correction:
+        return *setup.correction;
+    case control::Page::Presets:
+        return *setup.presets;
+    default: {
+        const control::ManualInputs &manual = *setup.manual;
+        return control::ManualChange{manual.frequency, manual.unitItem, manual.power,
+                                     manual.clockSourceItem, manual.controlItem};
+    }
+    }
+}
+
+// A setup that readSetup gave is whole; this guards a Setup made any other way: the page's
+// name before a field name that does not say it ("manual frequency"; "preset 3 power").
+[[noreturn]] void refuse(const control::PageResult &result) {
+    const bool manual = result.page == control::Page::Manual;
     if (result.refused)
-        throw BadInput("setup: " + fields + refusalWords(*result.refused));
-    if (result.error)
-        throw BadInput("setup: " + page + ": " + *result.error);
+        throw BadInput("setup: " + std::string(manual ? "manual " : "") +
+                       refusalWords(*result.refused));
+    throw BadInput("setup: " + pageName(result.page) + ": " + result.error.value_or(""));
 }
 
 SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
     SweepRequest request;
-    request.inputs = sweep.fields;
+    request.definition.what = control::StepSweep{sweep.fields};
     // The page's own sweep is started as the page's Start starts it, as `sweep` does.
     if (!sweep.plan || control::isPageSweep(*sweep.plan)) {
         const control::SweepStartResult started = control::sweepStart(sweep.fields);
@@ -48,6 +69,7 @@ SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
         request.interval = *started.interval;
         return request;
     }
+    request.definition = *sweep.plan;
     control::SweepPlanResult planned = control::planSweep(*sweep.plan);
     if (planned.refused || !planned.plan || planned.plan->cycle.empty())
         throw BadInput("setup: sweep plan: " +
@@ -59,22 +81,14 @@ SweepRequest sweepRequest(const setup::SweepSetup &sweep) {
 } // namespace
 
 ApplyRequest applyRequest(const setup::Setup &setup, bool startSweep) {
+    auto pages = setup::setupPages(setup);
+    if (!pages)
+        refuse(pages.error());
     ApplyRequest request;
-    const auto add = [&request](const std::string &page, const std::string &fields,
-                                control::PageResult result) {
-        requireWhole(page, fields, result);
-        request.pages.push_back(std::move(result));
-    };
-    if (setup.pll)
-        add("pll", "", control::pllSet(*setup.pll));
-    if (setup.correction)
-        add("correction", "", control::correctionSet(*setup.correction));
-    if (setup.presets)
-        add("presets", "", control::presetsSet(*setup.presets));
-    if (setup.manual) {
-        const control::ManualResult manual = control::manualSet(*setup.manual);
-        request.sweepStartAllowed = manual.sweepStartEnabled;
-        add("manual", "manual ", manual);
+    for (control::PageResult &result : *pages) {
+        if (result.page == control::Page::Manual)
+            request.sweepStartAllowed = result.sweepStartEnabled;
+        request.pages.push_back({inputsOf(setup, result.page), std::move(result)});
     }
     if (!startSweep)
         return request;
@@ -111,25 +125,14 @@ namespace {
 int runApply(const Invocation &invocation) {
     const bool startSweep = invocation.parser.isSet(QStringLiteral("start-sweep"));
     const setup::Setup setup = readSetupFile(invocation.positionalValues().at(0));
-    const ApplyRequest request = applyRequest(setup, startSweep);
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation)) {
-        if (startSweep)
-            throw BadInput("--start-sweep does not work with --connect");
-        return runRemotePages(*remote, invocation.command, setupMessages(setup));
-    }
-
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    // Each page keeps its rule about the sweep and the status poll, and the Manual page
-    // whether Start is allowed after it.
-    for (const control::PageResult &page : request.pages)
-        generator->apply(page);
-    if (!request.sweep)
-        return finishWhenWritten(*generator);
-    return runSweepRequest(*generator, *request.sweep,
-                           !invocation.parser.isSet(QStringLiteral("quiet")));
+    ApplyRequest request = applyRequest(setup, startSweep);
+    auto link = openLink(invocation);
+    if (!link)
+        return link.error().exitCode;
+    if (const LinkOutcome sent = (*link)->send(request.pages); !sent || !request.sweep)
+        return exitCodeOf(sent);
+    request.sweep->showProgress = !invocation.parser.isSet(QStringLiteral("quiet"));
+    return exitCodeOf((*link)->sweep(*request.sweep));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/generator_link.h"
 #include "cli/sweep_command.h"
-#include "control/page_result.h"
 #include "setup/setup.h"
 
 #include <optional>
@@ -16,7 +16,7 @@ namespace dds::cli {
 // is configured); pages the file leaves out are not sent. The sweep page is only started
 // with --start-sweep, after the pages.
 struct ApplyRequest {
-    std::vector<control::PageResult> pages; // in the order they are sent
+    std::vector<PageSet> pages; // in the order they are sent (setup::setupPages)
     // What the Manual Set leaves of the sweep's Start (not usable under front-panel control);
     // nothing without a manual page.
     std::optional<bool> sweepStartAllowed;

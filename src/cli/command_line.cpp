@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/command_line.h"
 
-#include "cli/argument_order.h"
+#include "entry/result.h"
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/remote_target.h"
@@ -41,19 +42,19 @@ QList<QCommandLineOption> globalOptions() {
 }
 
 // --connect with a command that runs only here, or with an option for a generator here.
-QString connectConflict(const QCommandLineParser &parser, const CommandSpec &spec) {
+dds::Outcome<QString> connectConflict(const QCommandLineParser &parser, const CommandSpec &spec) {
     if (!parser.isSet(connectOption().names().constFirst()))
-        return {};
+        return dds::Done{};
     if (!spec.remote)
-        return QStringLiteral("--connect does not apply to %1").arg(spec.name);
+        return dds::Refused{QStringLiteral("--connect does not apply to %1").arg(spec.name)};
     for (const QCommandLineOption &option : generator::programOptions()) {
         const QString name = option.names().constFirst();
         if (parser.isSet(name))
-            return QStringLiteral("--connect and --%1 cannot be given together: the server "
-                                  "chooses its generator")
-                .arg(name);
+            return dds::Refused{QStringLiteral("--connect and --%1 cannot be given together: the "
+                                               "server chooses its generator")
+                                    .arg(name)};
     }
-    return {};
+    return dds::Done{};
 }
 
 bool takesValue(const QList<QCommandLineOption> &options, std::string_view name) {
@@ -200,8 +201,8 @@ int runCommandLine(const QStringList &arguments) {
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    if (const QString conflict = connectConflict(parser, *spec); !conflict.isEmpty())
-        return usageError(name, conflict);
+    if (const dds::Outcome<QString> conflict = connectConflict(parser, *spec); !conflict)
+        return usageError(name, conflict.error());
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < spec->minArguments || positional.size() > spec->maxArguments) {
@@ -219,6 +220,59 @@ int runCommandLine(const QStringList &arguments) {
         printTo(stderr, "dds-ctl: " + name + ": " + QString::fromStdString(refused.what()) + "\n");
         return ExitBadInput;
     }
+}
+
+QCommandLineOption connectOption() {
+    return {QStringLiteral("connect"),
+            QStringLiteral("Run the command on the generator of a SCPI server (dds-ctl serve, "
+                           "dds-panel --scpi) instead of one attached here: HOST[:PORT], "
+                           "[IPV6]:PORT, or the SERIAL the server announces. A bare word without "
+                           "'.' or ':' is looked up as an announced serial first, else taken as "
+                           "a host name; the port defaults to 5025. For status, set, sweep, "
+                           "presets, correction, pll and apply."),
+            QStringLiteral("HOST[:PORT]|SERIAL")};
+}
+
+std::optional<QString> Invocation::connectText() const {
+    const QString name = connectOption().names().constFirst();
+    if (!parser.isSet(name))
+        return std::nullopt;
+    return parser.value(name);
+}
+
+bool isNegativeNumber(std::string_view argument) {
+    if (argument.size() < 2 || argument.front() != '-')
+        return false;
+    const char next = argument[1];
+    return (next >= '0' && next <= '9') || next == '.';
+}
+
+std::vector<std::string> optionsFirst(const std::vector<std::string> &arguments,
+                                      const std::function<bool(std::string_view)> &takesValue) {
+    std::vector<std::string> options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--") {
+            positional.insert(positional.end(), arguments.begin() + static_cast<long>(i) + 1,
+                              arguments.end());
+            break;
+        }
+        if (argument.size() < 2 || argument.front() != '-' || isNegativeNumber(argument)) {
+            positional.push_back(argument);
+            continue;
+        }
+        options.push_back(argument);
+        std::string_view name = argument;
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        if (name.find('=') != std::string_view::npos)
+            continue; // --name=value
+        if (takesValue(name) && i + 1 < arguments.size())
+            options.push_back(arguments[++i]);
+    }
+    options.push_back("--");
+    options.insert(options.end(), positional.begin(), positional.end());
+    return options;
 }
 
 } // namespace dds::cli

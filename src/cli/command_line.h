@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dds::cli {
@@ -25,7 +26,13 @@ struct Invocation {
 
     std::vector<std::string> positionalValues() const;
     std::optional<std::string> value(const QString &option) const; // nothing when not given
+    // The text of --connect: the SCPI server the command runs against; nothing for a
+    // generator attached here.
+    std::optional<QString> connectText() const;
 };
+
+// --connect HOST[:PORT] | [V6]:PORT | SERIAL, a global option of dds-ctl.
+QCommandLineOption connectOption();
 
 struct PositionalHelp {
     QString name;
@@ -46,6 +53,17 @@ struct CommandSpec {
     std::function<int(const Invocation &)> run;
     bool remote = false; // runs against a SCPI server with --connect
 };
+
+// Whether a text is a negative number ("-25", "-10dBm", "-.5"), which is a value and not
+// an option, although it starts with '-'.
+bool isNegativeNumber(std::string_view argument);
+
+// The arguments with every option (and the value it takes) first and every positional
+// argument after a "--", in their order, so that an option parser reads "-10dBm" as a value.
+// takesValue(name) tells, for an option name without dashes, whether it takes a value from
+// the next argument. A "--" in the input makes everything after it positional.
+std::vector<std::string> optionsFirst(const std::vector<std::string> &arguments,
+                                      const std::function<bool(std::string_view)> &takesValue);
 
 // Every command, in the order `dds-ctl --help` lists them (see commands.h).
 const std::vector<CommandSpec> &commands();

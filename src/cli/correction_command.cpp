@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/correction_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/remote_messages.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
+#include "cli/generator_link.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "setup/correction_csv.h"
@@ -96,12 +93,7 @@ int runCorrection(const Invocation &invocation) {
         table = correctionFromArguments(invocation.positionalValues());
     }
     const control::CorrectionInputs inputs = correctionInputs(table, !off);
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemotePages(*remote, invocation.command, {correctionMessage(inputs)});
-    control::PageResult result;
-    result.page = control::Page::Correction;
-    result.reports = control::correctionSet(inputs).reports;
-    return applyAndFinish(invocation, result);
+    return sendPage(invocation, inputs, control::correctionSet(inputs));
 }
 
 } // namespace

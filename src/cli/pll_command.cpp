@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/pll_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/remote_messages.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
+#include "cli/generator_link.h"
 #include "cli/value_checks.h"
 #include "control/pll_page.h"
 #include "entry/number_text.h"
@@ -83,12 +80,7 @@ namespace {
 int runPll(const Invocation &invocation) {
     const control::PllInputs inputs =
         pllInputs(invocation.value("mult"), invocation.value("pump"), invocation.value("fs"));
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemotePages(*remote, invocation.command, {pllMessage(inputs)});
-    control::PageResult result;
-    result.page = control::Page::Pll;
-    result.reports = control::pllSet(inputs).reports;
-    return applyAndFinish(invocation, result);
+    return sendPage(invocation, inputs, control::pllSet(inputs));
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/presets_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/remote_messages.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
+#include "cli/generator_link.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "control/presets_page.h"
@@ -46,12 +43,7 @@ namespace {
 // The Presets page's Set; all eight values are checked before the generator is taken.
 int runPresets(const Invocation &invocation) {
     const control::PresetsInputs inputs = presetsInputs(invocation.positionalValues());
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemotePages(*remote, invocation.command, {presetsMessage(inputs)});
-    control::PageResult result;
-    result.page = control::Page::Presets;
-    result.reports = control::presetsSet(inputs).reports;
-    return applyAndFinish(invocation, result);
+    return sendPage(invocation, inputs, control::presetsSet(inputs));
 }
 
 } // namespace

@@ -2,72 +2,138 @@
 #include "cli/remote_messages.h"
 
 #include "cli/exit_codes.h"
-#include "cli/value_checks.h"
+#include "control/page_common.h"
+#include "control/page_fields.h"
 #include "entry/ascii_text.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
+#include "entry/power_units.h"
 #include "protocol/pll_values.h"
 #include "scpi/response_text.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
+#include <type_traits>
+#include <variant>
 
 namespace dds::cli {
 
 namespace {
 
 constexpr std::string_view Keep = "KEEP";
-constexpr std::size_t StatusFields = 10;
 
 // The SCPI suffix of a frequency unit item; a bare number would be Hz.
 std::string frequencySuffix(int unitItem) {
     return entry::upperAscii(entry::unitInfo(entry::unitFromIndex(unitItem)).name);
 }
 
-// A frequency typed for `sweep` (MHz without a unit), as SCPI data with its unit.
-std::string typedFrequency(const std::string &typed) {
-    const Quantity quantity = splitUnit(typed);
-    const std::string unit = quantity.unit.empty() ? "MHz" : quantity.unit;
-    return scpiNumber(quantity.number) + entry::upperAscii(unit);
+// The shortest text that reads back to the same number, with '.'.
+template <typename T> std::string shortestText(T value) {
+    std::array<char, 64> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
 }
 
-std::string typedNumber(const std::string &typed) {
-    return scpiNumber(splitUnit(typed).number);
+// Hz to the millihertz, exactly: "12500000.001".
+std::string millihertzText(std::int64_t millihertz) {
+    std::string fraction = std::to_string(millihertz % 1000);
+    fraction.insert(0, 3 - fraction.size(), '0');
+    return std::to_string(millihertz / 1000) + "." + fraction;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view text) {
-    std::vector<std::string_view> fields;
-    while (true) {
-        const std::size_t comma = text.find(',');
-        fields.push_back(text.substr(0, comma));
-        if (comma == std::string_view::npos)
-            return fields;
-        text.remove_prefix(comma + 1);
+std::string shapeMessage(control::SweepShape shape) {
+    return shape == control::SweepShape::Triangle ? "SWE:SHAP TRI" : "SWE:SHAP SAWT";
+}
+
+std::string directionMessage(control::SweepDirection direction) {
+    return direction == control::SweepDirection::Down ? "SWE:DIR DOWN" : "SWE:DIR UP";
+}
+
+std::vector<std::string> runsMessages(int runs) {
+    return {runs == 0 ? "INIT:CONT ON" : "INIT:CONT OFF",
+            runs == 0 ? "SWE:COUN INF" : "SWE:COUN " + std::to_string(runs)};
+}
+
+// The points the plan sends in order, the first `count` of them (at most all of a sweep
+// that ends).
+std::vector<control::PlannedPoint> firstPoints(const control::SweepPlan &plan, std::size_t count) {
+    if (const std::optional<std::size_t> planned = control::plannedPointCount(plan))
+        count = std::min(count, *planned);
+    std::vector<control::PlannedPoint> points;
+    for (std::size_t i = 0; i < count; ++i)
+        points.push_back(plan.cycle[i % plan.cycle.size()]);
+    return points;
+}
+
+// The first `count` points of the page's own sweep, from the page's Start and ticks, however
+// many a run has.
+std::vector<control::PlannedPoint> pagePoints(const control::SweepInputs &fields,
+                                              std::size_t count) {
+    const control::SweepStartResult start = control::sweepStart(fields);
+    std::vector<control::PlannedPoint> points;
+    if (!start.point || !start.interval)
+        return points;
+    const std::int32_t microwatts = control::detail::powerMicrowatts(fields.power);
+    std::optional<control::SweepPoint> point = start.point;
+    while (point && points.size() < count) {
+        points.push_back({entry::toMillihertz(static_cast<long double>(point->frequency),
+                                              entry::FrequencyUnit::MHz),
+                          microwatts, *start.interval, point->report});
+        point = control::sweepTick(point->frequency, fields).point;
     }
+    return points;
 }
 
-template <typename T> std::optional<T> whole(std::string_view text) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+control::SweepPlan plannedOrRefused(const control::SweepDefinition &definition) {
+    control::SweepPlanResult planned = control::planSweep(definition);
+    if (!planned.plan || planned.plan->cycle.empty())
+        throw BadInput("--connect: " +
+                       (planned.refused ? planned.refused->message : "the sweep has no points"));
+    return std::move(*planned.plan);
 }
 
-std::optional<bool> flag(std::string_view text, std::string_view on, std::string_view off) {
-    if (text == on)
-        return true;
-    if (text == off)
-        return false;
-    return std::nullopt;
-}
-
-void writeLittleEndian(protocol::StatusReport &report, std::size_t offset, std::size_t bytes,
-                       std::uint64_t value) {
-    for (std::size_t i = 0; i < bytes; ++i)
-        report[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+// A sweep as the list of its points, each with its dwell: the points before shape and
+// direction, which the server applies with the runs as here; a count as its first points
+// in the order they go out, one run.
+std::vector<std::string> listMessages(const SweepRun &run) {
+    control::SweepDefinition settings = run.definition;
+    control::SweepDefinition base = run.definition;
+    base.shape = control::SweepShape::Sawtooth;
+    base.direction = control::SweepDirection::Up;
+    base.runs = 0;
+    std::vector<control::PlannedPoint> points;
+    if (run.count) {
+        if (*run.count > static_cast<long long>(control::MaxSweepPoints))
+            throw BadInput("--count goes up to " + std::to_string(control::MaxSweepPoints) +
+                           " points with --connect");
+        const auto count = static_cast<std::size_t>(*run.count);
+        points = run.plan
+                     ? firstPoints(*run.plan, count)
+                     : pagePoints(std::get<control::StepSweep>(run.definition.what).fields, count);
+        settings = base;
+        settings.runs = 1;
+    } else {
+        points = plannedOrRefused(base).cycle;
+    }
+    std::string frequencies = "LIST:FREQ ";
+    std::string powers = "LIST:POW ";
+    std::string dwells = "LIST:DWEL ";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string comma = i == 0 ? "" : ",";
+        frequencies += comma + millihertzText(points[i].millihertz);
+        powers += comma + listPowerText(points[i].microwatts);
+        dwells += comma + std::to_string(points[i].dwellMs) + "MS";
+    }
+    std::vector<std::string> messages{"FREQ:MODE LIST", "POW:MODE FIX",
+                                      shapeMessage(settings.shape),
+                                      directionMessage(settings.direction)};
+    for (std::string &message : runsMessages(settings.runs))
+        messages.push_back(std::move(message));
+    messages.push_back(frequencies);
+    messages.push_back(powers);
+    messages.push_back(dwells);
+    return messages;
 }
 
 } // namespace
@@ -121,49 +187,58 @@ std::string pllMessage(const control::PllInputs &inputs) {
            std::to_string(protocol::sampleClockMegahertz(inputs.sampleClockItem)) + "MHZ";
 }
 
-std::vector<std::string> setupMessages(const setup::Setup &setup) {
-    std::vector<std::string> messages;
-    if (setup.pll)
-        messages.push_back(pllMessage(*setup.pll));
-    if (setup.correction)
-        messages.push_back(correctionMessage(*setup.correction));
-    if (setup.presets)
-        messages.push_back(presetsMessage(*setup.presets));
-    if (const std::optional<control::ManualInputs> &manual = setup.manual)
-        messages.push_back(manualMessage({manual->frequency, manual->unitItem, manual->power,
-                                          manual->clockSourceItem, manual->controlItem}));
-    return messages;
+std::string pageMessage(const PageInputs &inputs) {
+    return std::visit(
+        [](const auto &page) -> std::string {
+            using Page = std::decay_t<decltype(page)>;
+            if constexpr (std::is_same_v<Page, control::ManualChange>)
+                return manualMessage(page);
+            else if constexpr (std::is_same_v<Page, control::PresetsInputs>)
+                return presetsMessage(page);
+            else if constexpr (std::is_same_v<Page, control::CorrectionInputs>)
+                return correctionMessage(page);
+            else
+                return pllMessage(page);
+        },
+        inputs);
 }
 
-std::vector<std::string> sweepMessages(const SweepArguments &arguments,
-                                       const SweepRequest &request) {
-    if (arguments.count)
-        throw BadInput("--count has no counterpart on a server; use --for, --once or --runs");
-    if (arguments.level)
-        throw BadInput("--level does not work with --connect: the server sweeps the power at "
-                       "the frequency of its Manual page");
-    if (arguments.list)
-        throw BadInput("--list does not work with --connect");
-    const int runs = request.plan ? request.plan->runs : 0;
-    const bool triangle = arguments.triangle;
-    std::vector<std::string> messages{
-        "FREQ:MODE SWE",
-        "POW:MODE FIX",
-        triangle ? "SWE:SHAP TRI" : "SWE:SHAP SAWT",
-        arguments.down ? "SWE:DIR DOWN" : "SWE:DIR UP",
-        runs == 0 ? "INIT:CONT ON" : "INIT:CONT OFF",
-        runs == 0 ? "SWE:COUN INF" : "SWE:COUN " + std::to_string(runs),
-    };
-    if (arguments.points) {
-        messages.push_back("SWE:DWEL " + typedNumber(*arguments.interval) + "MS");
-        messages.push_back("SWE:POW " + typedNumber(*arguments.power));
-        messages.push_back("FREQ:STAR " + typedFrequency(arguments.positional.at(0)));
-        messages.push_back("FREQ:STOP " + typedFrequency(arguments.positional.at(1)));
-        messages.push_back(arguments.log ? "SWE:SPAC LOG" : "SWE:SPAC LIN");
-        messages.push_back("SWE:POIN " + typedNumber(*arguments.points));
+std::string listPowerText(std::int32_t microwatts) {
+    // The middle of the microwatt first, which no rounding moves off it; then others, for an
+    // end of the range (10 dBm).
+    const control::FieldSpec power = control::page_fields::sweepPower();
+    for (const double offset : {0.5, 0.0, 0.25, 0.75}) {
+        const std::string text =
+            shortestText(static_cast<double>(entry::MicrowattsToDbm(microwatts + offset)));
+        const double read = static_cast<double>(entry::StrToFloat(text));
+        if (read >= power.range.min && read <= power.range.max &&
+            entry::truncateToInt64(entry::DbmToMicrowatts(read)) == microwatts)
+            return text;
+    }
+    return shortestText(static_cast<double>(entry::MicrowattsToDbm(microwatts)));
+}
+
+std::vector<std::string> sweepMessages(const SweepRun &run) {
+    const control::SweepDefinition &definition = run.definition;
+    if (run.count || std::holds_alternative<control::LevelSweep>(definition.what) ||
+        std::holds_alternative<control::ListSweep>(definition.what))
+        return listMessages(run);
+    std::vector<std::string> messages{"FREQ:MODE SWE", "POW:MODE FIX",
+                                      shapeMessage(definition.shape),
+                                      directionMessage(definition.direction)};
+    for (std::string &message : runsMessages(definition.runs))
+        messages.push_back(std::move(message));
+    if (const auto *points = std::get_if<control::PointsSweep>(&definition.what)) {
+        messages.push_back("SWE:DWEL " + std::to_string(definition.dwellMs) + "MS");
+        messages.push_back("SWE:POW " + shortestText(points->dbm));
+        messages.push_back("FREQ:STAR " + shortestText(points->startHz) + "HZ");
+        messages.push_back("FREQ:STOP " + shortestText(points->stopHz) + "HZ");
+        messages.push_back(points->spacing == control::SweepSpacing::Logarithmic ? "SWE:SPAC LOG"
+                                                                                 : "SWE:SPAC LIN");
+        messages.push_back("SWE:POIN " + std::to_string(points->points));
         return messages;
     }
-    const control::SweepInputs &page = request.inputs;
+    const control::SweepInputs &page = std::get<control::StepSweep>(definition.what).fields;
     messages.push_back("SWE:DWEL " + scpiNumber(page.time) + "MS");
     messages.push_back("SWE:POW " + scpiNumber(page.power));
     messages.push_back("FREQ:STAR " + scpiNumber(page.start) + "MHZ");
@@ -172,49 +247,6 @@ std::vector<std::string> sweepMessages(const SweepArguments &arguments,
     // After SWE:POIN, if any: the last of the two says how the sweep steps.
     messages.push_back("SWE:STEP " + scpiNumber(page.step) + "MHZ");
     return messages;
-}
-
-std::optional<protocol::StatusReport> statusFromScpi(std::string_view answer) {
-    const std::vector<std::string_view> fields = fieldsOf(answer);
-    if (fields.size() != StatusFields)
-        return std::nullopt;
-    const std::string_view hertz = fields[0];
-    const std::size_t point = hertz.find('.');
-    if (point == std::string_view::npos || hertz.size() - point != 4)
-        return std::nullopt;
-    const auto wholeHertz = whole<std::uint64_t>(hertz.substr(0, point));
-    const auto millihertz = whole<std::uint64_t>(hertz.substr(point + 1));
-    const auto microwatts = whole<std::uint16_t>(fields[2]);
-    const auto external = flag(fields[3], "EXT", "INT");
-    const auto panel = flag(fields[4], "PAN", "SOFT");
-    const auto pll = flag(fields[5], "1", "0");
-    const auto pump = whole<int>(fields[6]);
-    const auto correction = flag(fields[7], "1", "0");
-    const auto supply = flag(fields[8], "1", "0");
-    const auto ack = flag(fields[9], "1", "0");
-    const auto &pumps = protocol::ChargePumpMicroamps;
-    const auto pumpAt = std::find(pumps.begin(), pumps.end(), pump.value_or(-1));
-    if (!wholeHertz || !millihertz || !microwatts || !external || !panel || !pll || !correction ||
-        !supply || !ack || pumpAt == pumps.end())
-        return std::nullopt;
-
-    namespace bit = protocol::status_flag;
-    std::uint8_t flags = static_cast<std::uint8_t>(
-        (std::distance(pumps.begin(), pumpAt) << bit::ChargePumpShift) & bit::ChargePumpMask);
-    flags |= *external ? bit::ExternalClock : 0;
-    flags |= *supply ? bit::PowerSupply : 0;
-    flags |= *ack ? bit::Ack : 0;
-    flags |= *panel ? bit::FrontPanel : 0;
-    flags |= *pll ? bit::PllActive : 0;
-    flags |= *correction ? bit::CorrectionActive : 0;
-
-    protocol::StatusReport report{};
-    writeLittleEndian(report, protocol::layout::StatusFrequencyOffset,
-                      protocol::layout::FrequencyBytes, *wholeHertz * 1000 + *millihertz);
-    writeLittleEndian(report, protocol::layout::StatusPowerOffset, protocol::layout::PowerBytes,
-                      *microwatts);
-    report[protocol::layout::StatusFlagsOffset] = flags;
-    return report;
 }
 
 } // namespace dds::cli

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/sweep_command.h"
+#include "cli/generator_link.h"
 #include "control/correction_page.h"
 #include "control/manual_page.h"
 #include "control/pll_page.h"
 #include "control/presets_page.h"
-#include "protocol/report.h"
-#include "setup/setup.h"
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,17 +28,18 @@ std::string presetsMessage(const control::PresetsInputs &inputs);
 // The table and the state in one: POW:CORR:DATA V1,...,V12,ON|OFF.
 std::string correctionMessage(const control::CorrectionInputs &inputs);
 std::string pllMessage(const control::PllInputs &inputs);
-// `apply`'s pages in its order: PLL, correction, presets, manual.
-std::vector<std::string> setupMessages(const setup::Setup &setup);
+// The message of a page's Set, from its inputs.
+std::string pageMessage(const PageInputs &inputs);
 
-// The sweep settings that make INITiate start the sweep `sweep` would start here, every one
-// of them, so that nothing another client left on the server changes it. BadInput for what
-// has no SCPI counterpart: --count, --level and --list.
-std::vector<std::string> sweepMessages(const SweepArguments &arguments,
-                                       const SweepRequest &request);
+// The sweep settings that make INITiate start the sweep the run would start here, every one
+// of them, so that nothing another client left on the server changes it. The page's own
+// sweep and a sweep by points go as their settings; a level sweep and a list as the list of
+// their points, and a sweep with --count as the list of its first points, one run: each point
+// the same frequency, power and dwell. BadInput for a count beyond what a list holds.
+std::vector<std::string> sweepMessages(const SweepRun &run);
 
-// The status report that SYST:STAT?'s answer describes (every field of a status report
-// is in it); nothing for an answer that is not one.
-std::optional<protocol::StatusReport> statusFromScpi(std::string_view answer);
+// A power the list sends as it converts to `microwatts` at the server, in dBm: the text the
+// server reads back to the same output setting.
+std::string listPowerText(std::int32_t microwatts);
 
 } // namespace dds::cli

@@ -37,7 +37,7 @@ bool aboutTheGenerator(int code) {
 
 RemoteSession::RemoteSession(RemoteTarget target) : target_(std::move(target)) {}
 
-QString RemoteSession::open() {
+dds::Outcome<QString> RemoteSession::open() {
     socket_.connectToHost(target_.host, target_.port);
     if (!socket_.waitForConnected(static_cast<int>(ConnectTimeout.count()))) {
         const QString why =
@@ -46,50 +46,47 @@ QString RemoteSession::open() {
                 : socket_.errorString();
         socket_.abort();
         const QString note = target_.note.isEmpty() ? QString() : " (" + target_.note + ")";
-        return QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note);
+        return dds::Refused{
+            QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note)};
     }
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return {};
+    return dds::Done{};
 }
 
-bool RemoteSession::send(const std::string &line) {
-    if (socket_.state() != QAbstractSocket::ConnectedState) {
-        problem_ = QStringLiteral("the connection to %1 was closed").arg(target_.shown);
-        return false;
-    }
+dds::Outcome<QString> RemoteSession::send(const std::string &line) {
+    if (socket_.state() != QAbstractSocket::ConnectedState)
+        return dds::Refused{QStringLiteral("the connection to %1 was closed").arg(target_.shown)};
     const QByteArray bytes = QByteArray::fromStdString(line + "\n");
-    if (socket_.write(bytes) != bytes.size()) {
-        problem_ =
-            QStringLiteral("cannot send to %1: %2").arg(target_.shown, socket_.errorString());
-        return false;
-    }
+    const auto cannotSend = [this] {
+        return dds::Refused{
+            QStringLiteral("cannot send to %1: %2").arg(target_.shown, socket_.errorString())};
+    };
+    if (socket_.write(bytes) != bytes.size())
+        return cannotSend();
     QDeadlineTimer deadline(AnswerTimeout);
     while (socket_.bytesToWrite() > 0) {
-        if (!socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            problem_ =
-                QStringLiteral("cannot send to %1: %2").arg(target_.shown, socket_.errorString());
-            return false;
-        }
+        if (!socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            return cannotSend();
     }
-    return true;
+    return dds::Done{};
 }
 
-std::optional<std::string> RemoteSession::query(const std::string &line,
-                                                std::chrono::milliseconds timeout) {
-    if (!send(line))
-        return std::nullopt;
+dds::Result<std::string, QString> RemoteSession::query(const std::string &line,
+                                                       std::chrono::milliseconds timeout) {
+    if (const dds::Outcome<QString> sent = send(line); !sent)
+        return dds::Refused{sent.error()};
     QDeadlineTimer deadline(timeout);
     while (!socket_.canReadLine()) {
         if (socket_.state() != QAbstractSocket::ConnectedState ||
             !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             if (socket_.canReadLine())
                 break;
-            problem_ = deadline.hasExpired() ? QStringLiteral("%1 did not answer '%2' within %3 s")
-                                                   .arg(target_.shown, QString::fromStdString(line))
-                                                   .arg(timeout.count() / 1000)
-                                             : QStringLiteral("the connection to %1 was closed: %2")
-                                                   .arg(target_.shown, socket_.errorString());
-            return std::nullopt;
+            return dds::Refused{deadline.hasExpired()
+                                    ? QStringLiteral("%1 did not answer '%2' within %3 s")
+                                          .arg(target_.shown, QString::fromStdString(line))
+                                          .arg(timeout.count() / 1000)
+                                    : QStringLiteral("the connection to %1 was closed: %2")
+                                          .arg(target_.shown, socket_.errorString())};
         }
     }
     QByteArray answer = socket_.readLine();
@@ -98,17 +95,15 @@ std::optional<std::string> RemoteSession::query(const std::string &line,
     return answer.toStdString();
 }
 
-std::optional<std::vector<std::string>> RemoteSession::errors() {
+dds::Result<std::vector<std::string>, QString> RemoteSession::errors() {
     std::vector<std::string> raised;
     for (int i = 0; i < MaxErrorsRead; ++i) {
-        const std::optional<std::string> error = query("SYST:ERR?");
+        const dds::Result<std::string, QString> error = query("SYST:ERR?");
         if (!error)
-            return std::nullopt;
+            return dds::Refused{error.error()};
         const std::optional<int> code = codeOf(*error);
-        if (!code) {
-            problem_ = notScpi(*error);
-            return std::nullopt;
-        }
+        if (!code)
+            return dds::Refused{notScpi(*error)};
         if (*code == scpi::error::NoError)
             break;
         raised.push_back(*error);
@@ -116,11 +111,13 @@ std::optional<std::vector<std::string>> RemoteSession::errors() {
     return raised;
 }
 
-bool RemoteSession::complete() {
-    const std::optional<std::string> answer = query("*OPC?");
-    if (answer && *answer != "1")
-        problem_ = notScpi(*answer);
-    return answer == "1";
+dds::Outcome<QString> RemoteSession::complete() {
+    const dds::Result<std::string, QString> answer = query("*OPC?");
+    if (!answer)
+        return dds::Refused{answer.error()};
+    if (*answer != "1")
+        return dds::Refused{notScpi(*answer)};
+    return dds::Done{};
 }
 
 QString RemoteSession::notScpi(const std::string &answer) const {
@@ -149,23 +146,16 @@ int reportServerErrors(const QString &command, const RemoteTarget &target,
     return exitCode;
 }
 
-int finishRemote(RemoteSession &session, const QString &command) {
-    const std::optional<std::vector<std::string>> errors = session.errors();
+LinkOutcome finishRemote(RemoteSession &session, const QString &command) {
+    const dds::Result<std::vector<std::string>, QString> errors = session.errors();
     if (!errors) {
-        complain(session.problem());
-        return ExitNoGenerator;
+        complain(errors.error());
+        return dds::Refused{Failure{ExitNoGenerator}};
     }
-    return reportServerErrors(command, session.target(), *errors);
-}
-
-bool openRemote(RemoteSession &session, int *exitCode) {
-    if (const QString why = session.open(); !why.isEmpty()) {
-        complain(why);
-        *exitCode = ExitNoGenerator;
-        return false;
-    }
-    *exitCode = ExitOk;
-    return true;
+    if (const int exitCode = reportServerErrors(command, session.target(), *errors);
+        exitCode != ExitOk)
+        return dds::Refused{Failure{exitCode}};
+    return dds::Done{};
 }
 
 } // namespace dds::cli

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/generator_link.h"
 #include "cli/remote_target.h"
+#include "entry/result.h"
 
 #include <QTcpSocket>
 
@@ -23,22 +25,21 @@ class RemoteSession {
 public:
     explicit RemoteSession(RemoteTarget target);
 
-    // Empty when connected; else why not.
-    QString open();
-    // False, with problem() saying why, when the connection is gone.
-    bool send(const std::string &line);
-    // The answer line, without its newline; nothing, with problem() saying why, when none
-    // came in time or the connection is gone.
-    std::optional<std::string> query(const std::string &line,
-                                     std::chrono::milliseconds timeout = AnswerTimeout);
-    // SYST:ERR? until "0,...": the errors in the order raised; nothing when the connection
+    // Connected, or why not.
+    dds::Outcome<QString> open();
+    // Sent, or why not: the connection is gone.
+    dds::Outcome<QString> send(const std::string &line);
+    // The answer line, without its newline; refused when none came in time or the
+    // connection is gone.
+    dds::Result<std::string, QString> query(const std::string &line,
+                                            std::chrono::milliseconds timeout = AnswerTimeout);
+    // SYST:ERR? until "0,...": the errors in the order raised; refused when the connection
     // failed on the way.
-    std::optional<std::vector<std::string>> errors();
-    // *OPC?: true once what was sent is done (its reports written); false, with problem()
-    // saying why, when the connection failed or the answer is not SCPI's.
-    bool complete();
+    dds::Result<std::vector<std::string>, QString> errors();
+    // *OPC?: done once what was sent is done (its reports written); refused when the
+    // connection failed or the answer is not SCPI's.
+    dds::Outcome<QString> complete();
 
-    const QString &problem() const { return problem_; }
     const RemoteTarget &target() const { return target_; }
 
 private:
@@ -46,7 +47,6 @@ private:
 
     RemoteTarget target_;
     QTcpSocket socket_;
-    QString problem_;
 };
 
 // The exit code for errors a server raised, having said each on stderr: ExitNoGenerator for
@@ -55,11 +55,8 @@ private:
 int reportServerErrors(const QString &command, const RemoteTarget &target,
                        const std::vector<std::string> &errors);
 
-// After the messages: every error they raised, said and turned into the exit code; a lost
+// After the messages: every error they raised, said and turned into the failure; a lost
 // connection is ExitNoGenerator.
-int finishRemote(RemoteSession &session, const QString &command);
-
-// Connected, or ExitNoGenerator having said why in *exitCode.
-bool openRemote(RemoteSession &session, int *exitCode);
+LinkOutcome finishRemote(RemoteSession &session, const QString &command);
 
 } // namespace dds::cli

@@ -11,7 +11,6 @@ namespace dds::cli {
 
 namespace {
 
-const QString ConnectName = QStringLiteral("connect");
 // Long enough for the generators on the link to answer; the browse ends sooner once the
 // daemon has told all it knows.
 constexpr std::chrono::milliseconds SerialBrowseTimeout{2000};
@@ -31,17 +30,6 @@ RemoteTarget targetOf(const QString &host, quint16 port) {
 }
 
 } // namespace
-
-QCommandLineOption connectOption() {
-    return {ConnectName,
-            QStringLiteral("Run the command on the generator of a SCPI server (dds-ctl serve, "
-                           "dds-panel --scpi) instead of one attached here: HOST[:PORT], "
-                           "[IPV6]:PORT, or the SERIAL the server announces. A bare word without "
-                           "'.' or ':' is looked up as an announced serial first, else taken as "
-                           "a host name; the port defaults to 5025. For status, set, sweep, "
-                           "presets, correction, pll and apply."),
-            QStringLiteral("HOST[:PORT]|SERIAL")};
-}
 
 ConnectText readConnectText(const QString &text) {
     const auto refuse = [&](const char *why) {
@@ -78,10 +66,7 @@ ConnectText readConnectText(const QString &text) {
     return read;
 }
 
-std::optional<RemoteTarget> remoteTarget(const Invocation &invocation) {
-    if (!invocation.parser.isSet(ConnectName))
-        return std::nullopt;
-    const QString text = invocation.parser.value(ConnectName);
+RemoteTarget remoteTarget(const QString &text) {
     ConnectText read = readConnectText(text);
     if (!read.maybeSerial)
         return read.target;

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cli/command_line.h"
-
-#include <QCommandLineOption>
 #include <QString>
-
-#include <optional>
 
 namespace dds::cli {
 
@@ -18,9 +13,6 @@ struct RemoteTarget {
     // Said after a failed connection: why a bare word was taken as a host name.
     QString note;
 };
-
-// --connect HOST[:PORT] | [V6]:PORT | SERIAL, a global option of dds-ctl.
-QCommandLineOption connectOption();
 
 // How the text of --connect reads, before any look-up.
 struct ConnectText {
@@ -35,9 +27,9 @@ struct ConnectText {
 // host.
 ConnectText readConnectText(const QString &text);
 
-// The server --connect names; nothing without --connect. A bare word is first looked up
+// The server a --connect text names. A bare word is first looked up
 // among the announced generators by serial and otherwise taken as a host name on port 5025.
 // BadInput for a malformed text.
-std::optional<RemoteTarget> remoteTarget(const Invocation &invocation);
+RemoteTarget remoteTarget(const QString &text);
 
 } // namespace dds::cli

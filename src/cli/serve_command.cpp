@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/serve_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt_notifier.h"
+#include "cli/local_link.h"
 #include "cli/output.h"
 #include "scpi/server/generator_instrument.h"
 #include "scpi/server/listen_options.h"
@@ -64,10 +64,10 @@ int runServe(const Invocation &invocation) {
     const QHostAddress address = addressOf(invocation.value(ListenOption));
     const scpi::AllowedClients allowed = allowedOf(invocation.value(AllowOption));
 
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
+    auto taken = takeGenerator(invocation);
+    if (!taken)
+        return taken.error().exitCode;
+    const std::unique_ptr<generator::Generator> generator = std::move(*taken);
 
     sayWhenLostAndFound(*generator);
     scpi::GeneratorInstrument instrument(*generator);

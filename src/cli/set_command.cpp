@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/set_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/generator_link.h"
 #include "cli/output.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "entry/frequency_units.h"
 
-#include <QCoreApplication>
 #include <array>
 
 namespace dds::cli {
@@ -97,18 +94,6 @@ std::vector<protocol::OutputReport> setReports(const SetRequest &request,
 
 namespace {
 
-void applySet(generator::Generator &generator, const SetRequest &request,
-              const protocol::StatusReading *current) {
-    control::PageResult result;
-    result.page = control::Page::Manual;
-    result.reports = setReports(request, current);
-    if (current && !request.change.controlItem && current->frontPanelControl)
-        complain(QStringLiteral("set: generator %1 is under front-panel control and ignores the "
-                                "output setting; add --control software to take control")
-                     .arg(generator.name()));
-    generator.apply(result);
-}
-
 // The Manual page's Set. Settings left out are first read from the generator's status.
 int runSet(const Invocation &invocation) {
     const std::vector<std::string> values = invocation.positionalValues();
@@ -116,27 +101,25 @@ int runSet(const Invocation &invocation) {
         values.size() > 1 ? std::optional<std::string>(values[1]) : std::nullopt;
     const SetRequest request =
         parseSet(values.at(0), power, invocation.value("clock"), invocation.value("control"));
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemoteSet(*remote, request);
+    const control::ManualChange &change = request.change;
 
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    if (!request.needsStatus()) {
-        applySet(*generator, request, nullptr);
-        return finishWhenWritten(*generator);
+    auto link = openLink(invocation);
+    if (!link)
+        return link.error().exitCode;
+    std::optional<protocol::StatusReading> current;
+    if ((*link)->needsStatusFor(change)) {
+        const auto status =
+            (*link)->status(QStringLiteral("give POWER, --clock and --control to set without it"));
+        if (!status)
+            return status.error().exitCode;
+        current = *status;
     }
-
-    exitWhenLost(*generator);
-    whenFirstStatus(*generator,
-                    QStringLiteral("give POWER, --clock and --control to set without it"),
-                    [&](const protocol::StatusReport &report) {
-                        const protocol::StatusReading current = protocol::decodeStatus(report);
-                        applySet(*generator, request, &current);
-                        exitOnceWritten(*generator);
-                    });
-    return QCoreApplication::exec();
+    if (current && !change.controlItem && current->frontPanelControl)
+        complain(QStringLiteral("set: %1 is under front-panel control and ignores the output "
+                                "setting; add --control software to take control")
+                     .arg((*link)->who()));
+    const protocol::StatusReading *from = current ? &*current : nullptr;
+    return exitCodeOf((*link)->send({{change, control::manualSet(change, from)}}));
 }
 
 } // namespace

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "cli/status_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/interrupt_notifier.h"
+#include "cli/generator_link.h"
 #include "cli/output.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
 #include "entry/power_units.h"
 #include "protocol/pll_values.h"
+#include "protocol/report.h"
 #include "protocol/report_codec.h"
 #include "status/status_texts.h"
-
-#include <QCoreApplication>
 
 #include <array>
 #include <charconv>
@@ -38,54 +34,53 @@ std::string dbmNumber(std::uint16_t microwatts) {
     return ec == std::errc() ? std::string(buffer.data(), end) : "null";
 }
 
+// The flag byte of the report the reading came from: every bit of it is a field.
+int flagsOf(const protocol::StatusReading &reading) {
+    namespace bit = protocol::status_flag;
+    return (reading.externalClock ? bit::ExternalClock : 0) |
+           (reading.powerSupplyAttached ? bit::PowerSupply : 0) | (reading.ackBit ? bit::Ack : 0) |
+           (reading.frontPanelControl ? bit::FrontPanel : 0) |
+           (reading.pllActive ? bit::PllActive : 0) |
+           ((reading.chargePumpIndex << bit::ChargePumpShift) & bit::ChargePumpMask) |
+           (reading.correctionActive ? bit::CorrectionActive : 0);
+}
+
 // One status report printed, or with --watch one line per report at the window's 500 ms
 // rhythm (the generator's poll) until Ctrl-C.
 int runStatus(const Invocation &invocation) {
     const bool json = invocation.parser.isSet(QStringLiteral("json"));
     const bool watch = invocation.parser.isSet(QStringLiteral("watch"));
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemoteStatus(*remote, json, watch);
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    exitWhenLost(*generator);
+    auto link = openLink(invocation);
+    if (!link)
+        return link.error().exitCode;
 
     if (!watch) {
-        whenFirstStatus(*generator, {}, [json](const protocol::StatusReport &report) {
-            if (json) {
-                printLine(statusJson(report));
-            } else {
-                for (const std::string &line : statusLines(report))
-                    printLine(line);
-            }
-            QCoreApplication::exit(ExitOk);
-        });
-        return QCoreApplication::exec();
+        const auto status = (*link)->status();
+        if (!status)
+            return status.error().exitCode;
+        if (json) {
+            printLine(statusJson(*status));
+        } else {
+            for (const std::string &line : statusLines(*status))
+                printLine(line);
+        }
+        return ExitOk;
     }
 
-    // Ctrl-C is how a watch ends.
-    InterruptNotifier interrupt;
-    QObject::connect(&interrupt, &InterruptNotifier::interrupted,
-                     [] { QCoreApplication::exit(ExitOk); });
     // As in the window: the first report shows "OK" only if its acknowledge bit is 0.
     std::uint8_t lastAckBit = 1;
-    QObject::connect(generator.get(), &generator::Generator::statusReceived, generator.get(),
-                     [&](const protocol::StatusReport &report) {
-                         if (json) {
-                             printLine(statusJson(report));
-                             return;
-                         }
-                         const bool ackBit = protocol::decodeStatus(report).ackBit;
-                         printLine(statusLine(report, status::acknowledge(lastAckBit, ackBit)));
-                     });
-    return QCoreApplication::exec();
+    return (*link)->watchStatus([&](const protocol::StatusReading &reading) {
+        if (json)
+            printLine(statusJson(reading));
+        else
+            printLine(statusLine(reading, status::acknowledge(lastAckBit, reading.ackBit)));
+    });
 }
 
 } // namespace
 
-std::vector<std::string> statusLines(const protocol::StatusReport &report) {
-    const status::StatusTexts texts = status::describeStatus(protocol::decodeStatus(report));
+std::vector<std::string> statusLines(const protocol::StatusReading &reading) {
+    const status::StatusTexts texts = status::describeStatus(reading);
     return {
         "Frequency: " + texts.frequency,
         "Output power: " + texts.power,
@@ -98,22 +93,21 @@ std::vector<std::string> statusLines(const protocol::StatusReport &report) {
     };
 }
 
-std::string statusLine(const protocol::StatusReport &report, std::string_view ack) {
+std::string statusLine(const protocol::StatusReading &reading, std::string_view ack) {
     std::string line;
-    for (const std::string &text : statusLines(report))
+    for (const std::string &text : statusLines(reading))
         line += (line.empty() ? "" : "; ") + text;
     if (!ack.empty())
         line += "; " + std::string(ack);
     return line;
 }
 
-std::string statusJson(const protocol::StatusReport &report) {
-    const protocol::StatusReading reading = protocol::decodeStatus(report);
+std::string statusJson(const protocol::StatusReading &reading) {
     std::string json = "{";
     json += "\"frequency_mHz\":" + std::to_string(reading.frequencyMillihertz);
     json += ",\"power_uW\":" + std::to_string(reading.powerMicrowatts);
     json += ",\"power_dBm\":" + dbmNumber(reading.powerMicrowatts);
-    json += ",\"flags\":" + std::to_string(report[protocol::layout::StatusFlagsOffset]);
+    json += ",\"flags\":" + std::to_string(flagsOf(reading));
     json += std::string(",\"external_clock\":") + jsonBool(reading.externalClock);
     json += std::string(",\"power_supply\":") + jsonBool(reading.powerSupplyAttached);
     json += std::string(",\"ack\":") + jsonBool(reading.ackBit);

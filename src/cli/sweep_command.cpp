@@ -1,26 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sweep_command.h"
 
-#include "cli/command_generator.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/interrupt_notifier.h"
-#include "cli/output.h"
-#include "cli/remote_messages.h"
-#include "cli/remote_run.h"
-#include "cli/remote_target.h"
-#include "cli/sweep_progress.h"
 #include "cli/value_checks.h"
 #include "control/page_fields.h"
 #include "entry/frequency_units.h"
 #include "entry/number_text.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <unistd.h>
+#include <variant>
 
 namespace dds::cli {
 
@@ -180,9 +169,10 @@ void stepSweep(const SweepArguments &arguments, SweepRequest &request) {
         typedValue(control::SweepStepIndex, step.name, at[1], step),
         typedValue(control::SweepStopIndex, stop.name, at[2], stop),
     };
-    request.inputs = {values[0].number, values[1].number, values[2].number, values[3].number,
-                      values[4].number};
-    const control::SweepStartResult started = control::sweepStart(request.inputs);
+    const control::SweepInputs fields{values[0].number, values[1].number, values[2].number,
+                                      values[3].number, values[4].number};
+    request.definition.what = control::StepSweep{fields};
+    const control::SweepStartResult started = control::sweepStart(fields);
     requireAccepted(values, started.refused);
     if (started.error || !started.interval)
         throw BadInput(started.error.value_or("the sweep cannot start"));
@@ -251,10 +241,14 @@ int endsOf(const SweepArguments &arguments, SweepRequest &request) {
 
 } // namespace
 
+const control::SweepInputs &pageFields(const SweepRequest &request) {
+    return std::get<control::StepSweep>(request.definition.what).fields;
+}
+
 SweepRequest parseSweep(const SweepArguments &arguments, const SweepListReader &readList) {
     const Form form = formOf(arguments);
     SweepRequest request;
-    control::SweepDefinition definition;
+    control::SweepDefinition &definition = request.definition;
     switch (form) {
     case Form::Step:
         stepSweep(arguments, request);
@@ -275,10 +269,8 @@ SweepRequest parseSweep(const SweepArguments &arguments, const SweepListReader &
     if (arguments.down)
         definition.direction = control::SweepDirection::Down;
     // The page's own sweep keeps the page's Start, its bytes and its rhythm.
-    if (form == Form::Step && !arguments.triangle && !arguments.down && definition.runs == 0)
+    if (control::isPageSweep(definition))
         return request;
-    if (form == Form::Step)
-        definition.what = control::StepSweep{request.inputs};
 
     control::SweepPlanResult planned = control::planSweep(definition);
     if (planned.refused || !planned.plan || planned.plan->cycle.empty())
@@ -311,97 +303,17 @@ SweepArguments argumentsOf(const Invocation &invocation) {
     return arguments;
 }
 
-// Points in one run of the page's own sweep, when it has few enough to be planned.
-std::optional<std::int64_t> pageCycle(const control::SweepInputs &inputs) {
-    control::SweepDefinition definition;
-    definition.what = control::StepSweep{inputs};
-    const control::SweepPlanResult planned = control::planSweep(definition);
-    if (!planned.plan)
-        return std::nullopt;
-    return static_cast<std::int64_t>(planned.plan->cycle.size());
-}
-
-} // namespace
-
-int runSweepRequest(generator::Generator &generator, const SweepRequest &request,
-                    bool showProgress) {
-    // The count or the runs' end, whichever comes first.
-    std::optional<long long> lastPoint = request.count;
-    if (request.plan) {
-        if (const std::optional<std::size_t> planned = control::plannedPointCount(*request.plan))
-            lastPoint = std::min(lastPoint.value_or(std::numeric_limits<long long>::max()),
-                                 static_cast<long long>(*planned));
-    }
-
-    // Only for a person watching: a script reading stdout gets nothing.
-    std::unique_ptr<SweepProgress> progress;
-    if (showProgress && ::isatty(STDOUT_FILENO)) {
-        const std::optional<std::int64_t> cycle =
-            request.plan ? static_cast<std::int64_t>(request.plan->cycle.size())
-                         : pageCycle(request.inputs);
-        progress = std::make_unique<SweepProgress>(generator, cycle, lastPoint);
-        // Before exitWhenLost says why on the terminal.
-        QObject::connect(&generator, &generator::Generator::connectionChanged, progress.get(),
-                         [bar = progress.get()](bool connected) {
-                             if (!connected)
-                                 bar->breakLine();
-                         });
-    }
-    exitWhenLost(generator);
-
-    const auto stopNow = [&generator] {
-        generator.stopSweep();
-        QCoreApplication::exit(ExitOk);
-    };
-    InterruptNotifier interrupt;
-    QObject::connect(&interrupt, &InterruptNotifier::interrupted, stopNow);
-    if (request.duration)
-        QTimer::singleShot(*request.duration, Qt::PreciseTimer, &generator, stopNow);
-    // The engine ends the sweep at the count or after its runs, on its own thread: no point
-    // after the last can slip out before this program hears of it.
-    if (request.count)
-        generator.setSweepPointLimit(*request.count);
-    if (lastPoint) {
-        QObject::connect(&generator, &generator::Generator::sweepPointSent, &generator,
-                         [&, last = *lastPoint](double, qint64 sent) {
-                             if (sent == last)
-                                 exitOnceWritten(generator);
-                         });
-    }
-    if (request.plan) {
-        generator.startSweep(*request.plan);
-    } else {
-        const std::optional<control::SweepStartResult> started =
-            generator.startSweep(request.inputs);
-        if (!started || !started->interval || !started->point) {
-            complain(QStringLiteral("sweep: the sweep cannot start"));
-            return ExitBadInput;
-        }
-    }
-    const int exitCode = QCoreApplication::exec();
-    generator.stopSweep();
-    if (progress)
-        progress->finish();
-    return exitCode;
-}
-
-namespace {
-
 // The sweep, until --for has passed, --count points or the runs are sent, or Ctrl-C. A stop
 // by time or by Ctrl-C is the page's Stop: no point after it. After the last point of a
 // sweep with an end the engine stops by itself and the program waits until that point has
 // been written.
 int runSweep(const Invocation &invocation) {
-    const SweepArguments arguments = argumentsOf(invocation);
-    const SweepRequest request = parseSweep(arguments);
-    if (const std::optional<RemoteTarget> remote = remoteTarget(invocation))
-        return runRemoteSweep(*remote, sweepMessages(arguments, request), request);
-
-    int exitCode = ExitOk;
-    const std::unique_ptr<generator::Generator> generator = takeGenerator(invocation, &exitCode);
-    if (!generator)
-        return exitCode;
-    return runSweepRequest(*generator, request, !invocation.parser.isSet(QStringLiteral("quiet")));
+    SweepRequest request = parseSweep(argumentsOf(invocation));
+    request.showProgress = !invocation.parser.isSet(QStringLiteral("quiet"));
+    auto link = openLink(invocation);
+    if (!link)
+        return link.error().exitCode;
+    return exitCodeOf((*link)->sweep(request));
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/generator_link.h"
 #include "cli/sweep_list_csv.h"
 #include "control/sweep_page.h"
 #include "control/sweep_plan.h"
-#include "generator/generator.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,14 +21,9 @@ namespace dds::cli {
 //   --list FILE                      the rows of a CSV file (sweep_list_csv.h)
 // with --interval MS, --power DBM, [--triangle] [--down] [--once | --runs N],
 // [--for SECONDS | --count N].
-struct SweepRequest {
-    // The page's own sweep, when no option asks for more: sent as the Sweep page's Start does.
-    control::SweepInputs inputs; // the five fields as accepted
-    int interval = 0;            // ms
-    // Any other sweep, every point worked out and checked: sent by the engine's startPlan.
-    std::optional<control::SweepPlan> plan;
-    std::optional<std::chrono::milliseconds> duration; // --for
-    std::optional<long long> count;                    // --count: points sent, the first included
+struct SweepRequest : SweepRun {
+    // The page's own sweep (no plan): its interval in ms, as the page's Start gives it.
+    int interval = 0;
 };
 
 // Every member has an initializer, so that a call may name only what it gives.
@@ -60,11 +54,7 @@ using SweepListReader = std::function<SweepList(const std::string &file)>;
 SweepRequest parseSweep(const SweepArguments &arguments,
                         const SweepListReader &readList = readSweepListFile);
 
-// Runs a checked sweep on the held generator until its count, runs or duration end it, or
-// Ctrl-C (the page's Stop), then waits for its last point to be written; with
-// `showProgress`, a progress line when stdout is a terminal. Runs the event loop; the exit
-// code.
-int runSweepRequest(generator::Generator &generator, const SweepRequest &request,
-                    bool showProgress);
+// The page's fields of a step sweep (the page's own, or one with shape, direction or runs).
+const control::SweepInputs &pageFields(const SweepRequest &request);
 
 } // namespace dds::cli

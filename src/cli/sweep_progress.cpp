@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/sweep_progress.h"
 
-#include "generator/generator.h"
-
 #include <QTimer>
 
 #include <charconv>
@@ -62,18 +60,17 @@ SweepProgressState afterPoint(SweepProgressState state, double megahertz, std::i
     return state;
 }
 
-SweepProgress::SweepProgress(generator::Generator &generator, std::optional<std::int64_t> cycle,
-                             std::optional<std::int64_t> total, QObject *parent)
+SweepProgress::SweepProgress(std::optional<std::int64_t> cycle, std::optional<std::int64_t> total,
+                             QObject *parent)
     : QObject(parent), refresh_(new QTimer(this)) {
     state_.cycle = cycle;
     state_.total = total;
     clock_.start();
-    connect(&generator, &generator::Generator::sweepPointSent, this, &SweepProgress::onPoint);
     refresh_->setInterval(RefreshInterval);
     connect(refresh_, &QTimer::timeout, this, &SweepProgress::show);
 }
 
-void SweepProgress::onPoint(double megahertz, qint64 count) {
+void SweepProgress::pointSent(double megahertz, qint64 count) {
     if (ended_)
         return;
     const bool first = state_.sent == 0;

@@ -11,10 +11,6 @@
 
 class QTimer;
 
-namespace dds::generator {
-class Generator;
-}
-
 namespace dds::cli {
 
 // Where a running sweep is, as the progress line shows it.
@@ -41,9 +37,11 @@ std::string progressLine(const SweepProgressState &state);
 class SweepProgress : public QObject {
     Q_OBJECT
 public:
-    SweepProgress(generator::Generator &generator, std::optional<std::int64_t> cycle,
-                  std::optional<std::int64_t> total, QObject *parent = nullptr);
+    SweepProgress(std::optional<std::int64_t> cycle, std::optional<std::int64_t> total,
+                  QObject *parent = nullptr);
 
+    // Point `count` (1 for the first) at `megahertz` is sent.
+    void pointSent(double megahertz, qint64 count);
     // The last state, and the line ended so that the shell's prompt comes below it.
     void finish();
     // Ends the line now, so that a message on the terminal starts on a line of its own; no
@@ -51,7 +49,6 @@ public:
     void breakLine();
 
 private:
-    void onPoint(double megahertz, qint64 count);
     void show();
 
     SweepProgressState state_;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "control/manual_page.h"
-#include "protocol/pll_values.h"
 #include "scpi/dispatcher.h"
 #include "scpi/response_text.h"
+#include "scpi/status_answer.h"
 
 #include <array>
 #include <cstdint>
@@ -42,19 +41,12 @@ std::string identity(const Dispatcher &server) {
            server.version();
 }
 
-// Every field of the last status report: frequency (Hz), power (dBm), power (µW), clock
-// source, control mode, PLL active, charge-pump current (µA), correction active, power
-// supply attached, acknowledge bit.
+// Every field of the last status report, in the one form a status crosses the network.
 std::string statusText(Dispatcher &server, ClientStatus &client) {
     const auto status = server.reading(client);
     if (!status)
         return {};
-    return hertzText(status->frequencyMillihertz) + "," + dbmText(status->powerMicrowatts) + "," +
-           std::to_string(status->powerMicrowatts) + "," + (status->externalClock ? "EXT" : "INT") +
-           "," + (status->frontPanelControl ? "PAN" : "SOFT") + "," + flagText(status->pllActive) +
-           "," + std::to_string(protocol::chargePumpMicroamps(status->chargePumpIndex)) + "," +
-           flagText(status->correctionActive) + "," + flagText(status->powerSupplyAttached) + "," +
-           flagText(status->ackBit);
+    return statusAnswer(*status);
 }
 
 // *ESE and *SRE: a register's new value, 0 to 255.

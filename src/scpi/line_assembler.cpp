@@ -3,6 +3,37 @@
 
 namespace dds::scpi {
 
+namespace {
+
+// Drops `prefix` from the front of `text`, ASCII case aside; false when it is not there.
+bool dropPrefix(std::string_view &text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != prefix[i])
+            return false;
+    }
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+} // namespace
+
+bool isListLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    dropPrefix(line, ":");
+    if (!dropPrefix(line, "SOURCE:"))
+        dropPrefix(line, "SOUR:");
+    return dropPrefix(line, "LIST:");
+}
+
+std::size_t LineAssembler::limitOf(std::string_view line) const {
+    return isListLine(line) ? maxListLine_ : maxLine_;
+}
+
 std::optional<LineAssembler::Item> LineAssembler::next() {
     for (;;) {
         const std::size_t end = buffer_.find('\n', scanned_);
@@ -12,11 +43,11 @@ std::optional<LineAssembler::Item> LineAssembler::next() {
                 scanned_ = 0;
                 return std::nullopt;
             }
-            if (buffer_.size() > maxLine_) {
+            if (const std::size_t limit = limitOf(buffer_); buffer_.size() > limit) {
                 dropping_ = true;
                 buffer_.clear();
                 scanned_ = 0;
-                return Item{Item::Kind::Overrun, {}};
+                return Item{Item::Kind::Overrun, {}, limit};
             }
             scanned_ = buffer_.size();
             return std::nullopt;
@@ -28,8 +59,8 @@ std::optional<LineAssembler::Item> LineAssembler::next() {
             dropping_ = false; // the end of the line already reported
             continue;
         }
-        if (line.size() > maxLine_)
-            return Item{Item::Kind::Overrun, {}};
+        if (const std::size_t limit = limitOf(line); line.size() > limit)
+            return Item{Item::Kind::Overrun, {}, limit};
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return Item{Item::Kind::Line, std::move(line)};

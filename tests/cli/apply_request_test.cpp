@@ -24,7 +24,7 @@ namespace setup = dds::setup;
 std::vector<Page> pagesOf(const dds::cli::ApplyRequest &request) {
     std::vector<Page> pages;
     for (const auto &page : request.pages)
-        pages.push_back(page.page);
+        pages.push_back(page.result.page);
     return pages;
 }
 
@@ -78,11 +78,13 @@ TEST(ApplyRequest, ReportsOfEachPage) {
 
     const auto request = applyRequest(setup, false);
     ASSERT_EQ(request.pages.size(), 4u);
-    EXPECT_EQ(hex(request.pages[0].reports), hex(Reports{report(pll.pll), report(pll.sampleClock)}))
+    EXPECT_EQ(hex(request.pages[0].result.reports),
+              hex(Reports{report(pll.pll), report(pll.sampleClock)}))
         << pll.name;
-    EXPECT_EQ(hex(request.pages[1].reports), hex(correctionReports(correction))) << correction.name;
-    EXPECT_EQ(hex(request.pages[2].reports), hex(presetsReports(presets))) << presets.name;
-    EXPECT_EQ(hex(request.pages[3].reports), hex(manual.reports)) << manual.name;
+    EXPECT_EQ(hex(request.pages[1].result.reports), hex(correctionReports(correction)))
+        << correction.name;
+    EXPECT_EQ(hex(request.pages[2].result.reports), hex(presetsReports(presets))) << presets.name;
+    EXPECT_EQ(hex(request.pages[3].result.reports), hex(manual.reports)) << manual.name;
     EXPECT_EQ(request.sweepStartAllowed, true);
 }
 
@@ -126,12 +128,14 @@ TEST(ApplyRequest, TheSweepStartedWithStartSweep) {
         setup.sweep = sweepWith(c.plan);
         const auto request = applyRequest(setup, true);
         ASSERT_TRUE(request.sweep);
-        EXPECT_EQ(request.sweep->inputs.time, "20");
         if (c.cycle.empty()) {
+            EXPECT_EQ(dds::cli::pageFields(*request.sweep).time, "20");
             EXPECT_FALSE(request.sweep->plan);
             EXPECT_EQ(request.sweep->interval, 20);
             continue;
         }
+        // The page's time is the dwell of every other sweep.
+        EXPECT_EQ(request.sweep->definition.dwellMs, 20);
         ASSERT_TRUE(request.sweep->plan);
         Reports cycle;
         for (const auto &point : request.sweep->plan->cycle)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/argument_order.h"
+#include "cli/command_line.h"
 #include "cli/value_checks.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,10 @@
 
 namespace {
 
-using control_cases::report;
+// The status a report gives, as the link hands it over.
+dds::protocol::StatusReading report(std::string_view hex) {
+    return dds::protocol::decodeStatus(control_cases::report(hex));
+}
 
 TEST(StatusOutput, StatusPageWords) {
     EXPECT_EQ(dds::cli::statusLines(report("00 00 E8 76 48 17 10 27 D3")),

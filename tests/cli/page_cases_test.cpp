@@ -70,7 +70,7 @@ TEST(PageCases, Sweep) {
             continue;
         }
         const auto request = sweepFrom(c.inputs, c.millihertz.size());
-        EXPECT_TRUE(sameTexts(request.inputs, c.inputs));
+        EXPECT_TRUE(sameTexts(dds::cli::pageFields(request), c.inputs));
         EXPECT_EQ(request.interval, c.interval);
         EXPECT_EQ(request.count, static_cast<long long>(c.millihertz.size()));
     }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 
 namespace {
@@ -899,9 +901,11 @@ QString unusedAddress() {
 TEST(DdsCtlRemote, SendsWhatTheLocalCommandSends) {
     DdsCtl ctl;
     Server server;
-    for (const Row &row : windowRows()) {
-        if (row.arguments.first() == "sweep")
-            continue; // --count has no counterpart on a server: sweeps below
+    // The sweeps first: a Set under front-panel control keeps the server's sweep from starting.
+    std::vector<Row> rows = windowRows();
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const Row &row) { return row.arguments.first() == "sweep"; });
+    for (const Row &row : rows) {
         SCOPED_TRACE(row.name + ": " + row.arguments.join(' ').toStdString());
         const Outcome local = ctl.run(row.arguments);
         const Outcome remote =
@@ -914,11 +918,26 @@ TEST(DdsCtlRemote, SendsWhatTheLocalCommandSends) {
 }
 
 // Each form with an end, then one until --for has passed: the server's settings left by a
-// sweep before never change the next one.
+// sweep before never change the next one. A level sweep, a list and a count go as the list
+// of their points; a list longer than a line of other data gets through.
 TEST(DdsCtlRemote, SweepsAsHere) {
     DdsCtl ctl;
     Server server;
+    QByteArray rows = "frequency_Hz,power_dBm,dwell_ms\n12500000,5,150\n100000000.5,0\n";
+    for (int i = 0; i < 400; ++i)
+        rows += QByteArray::number(1'000'000 + 123'457 * i) + ".001," +
+                QByteArray::number(-24 + (i % 34)) + ".3" + (i % 2 ? ",10" : "") + "\n";
+    const QString list = writeFile(ctl, "list.csv", rows);
     const QStringList sweeps[] = {
+        {"sweep", "--level", "-20", "5", "2.5", "--freq", "12.5MHz", "--interval", "10",
+         "--triangle", "--runs", "2"},
+        {"sweep", "--level", "10", "-25", "7", "--freq", "150000001Hz", "--interval", "10",
+         "--down", "--once"},
+        {"sweep", "--list", list, "--interval", "20", "--once"},
+        {"sweep", "--list", list, "--interval", "10", "--down", "--count", "5"},
+        {"sweep", "1", "0.5", "3", "--interval", "10", "--power", "-7.3", "--count", "9"},
+        {"sweep", "1", "100", "--points", "3", "--log", "--interval", "10", "--power", "0",
+         "--triangle", "--count", "7"},
         {"sweep", "1", "0.5", "3", "--interval", "10", "--power", "-25", "--runs", "2"},
         {"sweep", "1", "100", "--points", "3", "--log", "--interval", "10", "--power", "0",
          "--once"},
@@ -940,7 +959,7 @@ TEST(DdsCtlRemote, SweepsAsHere) {
     }
 
     // The page's sweep until stopped: its points, from its first, at the server's pace.
-    const QStringList once = sent(ctl.run(sweeps[4]));
+    const QStringList once = sent(ctl.run(sweeps[std::size(sweeps) - 1]));
     const Outcome endless = ctl.runPlain({"--connect", server.address(), "sweep", "1", "1", "150",
                                           "--interval", "10", "--power", "0", "--for", "0.3"});
     EXPECT_EQ(endless.exitCode, ExitOk) << endless.err.toStdString();
@@ -989,10 +1008,10 @@ TEST(DdsCtlRemote, Refusals) {
         {{"--connect", nowhere, "set", "250MHz"},
          ExitBadInput,
          "dds-ctl: set: frequency '250MHz' is out of range (allowed: 1 to 200 MHz)\n"},
-        {{"--connect", nowhere, "sweep", "1", "1", "150", "--interval", "10", "--power", "0",
-          "--count", "3"},
+        {{"--connect", at, "sweep", "1", "1", "150", "--interval", "10", "--power", "0", "--count",
+          "10001"},
          ExitBadInput,
-         "dds-ctl: sweep: --count has no counterpart on a server; use --for, --once or --runs\n"},
+         "dds-ctl: sweep: --count goes up to 10000 points with --connect\n"},
         {{"--connect", at, "list"},
          ExitBadInput,
          "dds-ctl: list: --connect does not apply to list\nTry 'dds-ctl list --help' for more "
@@ -1049,11 +1068,25 @@ TEST(DdsCtlRemote, ApplySendsThePagesAsHere) {
         EXPECT_EQ(server.newReports(), sent(local));
     }
 
-    const Outcome sweep =
-        ctl.runPlain({"--connect", server.address(), "apply", files[0], "--start-sweep"});
-    EXPECT_EQ(sweep.exitCode, ExitBadInput);
-    EXPECT_EQ(sweep.err, "dds-ctl: apply: --start-sweep does not work with --connect\n");
-    EXPECT_EQ(server.newReports(), QStringList());
+    // The sweep after the pages, as here.
+    pages.sweep = R"({"time": "20", "power": "-25", "start": "1", "step": "0.5", "stop": "3",
+        "plan": {"kind": "list", "list": [{"frequency": "10", "power": "0", "dwell": "50"},
+                                          {"frequency": "20.5", "power": "-3"}],
+                 "shape": "triangle", "direction": "up", "runs": "2"}})";
+    SetupPages step;
+    step.sweep = R"({"time": "10", "power": "-2", "start": "1", "step": "0.5", "stop": "3",
+        "plan": {"kind": "step", "shape": "sawtooth", "direction": "down", "runs": "1"}})";
+    for (const QString &file : {writeFile(ctl, "sweep.json", setupFile(pages)),
+                                writeFile(ctl, "step.json", setupFile(step))}) {
+        SCOPED_TRACE(file.toStdString());
+        const Outcome local = ctl.run({"apply", file, "--start-sweep"});
+        ASSERT_EQ(local.exitCode, ExitOk) << local.err.toStdString();
+        const Outcome remote =
+            ctl.runPlain({"--connect", server.address(), "apply", file, "--start-sweep"});
+        EXPECT_EQ(remote.exitCode, ExitOk) << remote.err.toStdString();
+        EXPECT_EQ(remote.err, "");
+        EXPECT_EQ(server.newReports(), sent(local));
+    }
 }
 
 #ifdef DDS_PANEL_PATH

@@ -6,7 +6,6 @@
 #include "cli/remote_messages.h"
 #include "cli/remote_session.h"
 #include "cli/remote_target.h"
-#include "support/wire_text.h"
 
 #include <gtest/gtest.h>
 
@@ -48,32 +47,6 @@ TEST(Connect, RefusesWhatIsNoHostOrPort) {
                              "[::1]x", "[::1]:", "[1.2.3.4]:5025", "[::1", "[]:5025", "a:b:c"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(dds::cli::readConnectText(QString::fromUtf8(text)), BadInput);
-    }
-}
-
-TEST(Connect, StatusFromTheServersAnswer) {
-    const std::pair<const char *, const char *> cases[] = {
-        // The simulated generator's first report.
-        {"100000000.000,10.00,10000,INT,SOFT,1,150,1,1,0", "00 00 E8 76 48 17 10 27 F2"},
-        {"12500000.001,-9.9E37,0,EXT,PAN,0,75,0,0,1", "00 01 DD 0E E9 02 00 00 0D"},
-        {"1000000.000,-10.00,100,INT,SOFT,0,100,0,1,0", "00 00 CA 9A 3B 00 64 00 22"},
-    };
-    for (const auto &[answer, report] : cases) {
-        SCOPED_TRACE(answer);
-        const auto read = dds::cli::statusFromScpi(answer);
-        ASSERT_TRUE(read);
-        EXPECT_EQ(dds::test::hexText(*read), report);
-    }
-    for (const char *answer : {"", "0", "100000000.000,10.00,10000,INT,SOFT,1,150,1,1",
-                               "100000000.000,10.00,10000,INT,SOFT,1,150,1,1,0,0",
-                               "100000000.5,10.00,10000,INT,SOFT,1,150,1,1,0",
-                               "100000000,10.00,10000,INT,SOFT,1,150,1,1,0",
-                               "100000000.000,10.00,70000,INT,SOFT,1,150,1,1,0",
-                               "100000000.000,10.00,10000,INT,SOFT,1,80,1,1,0",
-                               "100000000.000,10.00,10000,INT,SOFT,ON,150,1,1,0",
-                               "100000000.000,10.00,10000,EXTERNAL,SOFT,1,150,1,1,0"}) {
-        SCOPED_TRACE(answer);
-        EXPECT_FALSE(dds::cli::statusFromScpi(answer));
     }
 }
 

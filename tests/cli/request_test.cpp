@@ -65,11 +65,11 @@ TEST(SetRequest, LeftOutSettingsComeFromTheStatus) {
 TEST(SweepRequest, UnitsDurationAndCount) {
     const auto request =
         dds::cli::parseSweep({{"1MHz", "0.5 MHz", "3mhz"}, "100ms", "-10dBm", "2.5s", nullopt});
-    EXPECT_EQ(request.inputs.start, "1");
-    EXPECT_EQ(request.inputs.step, "0.5");
-    EXPECT_EQ(request.inputs.stop, "3");
-    EXPECT_EQ(request.inputs.time, "100");
-    EXPECT_EQ(request.inputs.power, "-10");
+    EXPECT_EQ(dds::cli::pageFields(request).start, "1");
+    EXPECT_EQ(dds::cli::pageFields(request).step, "0.5");
+    EXPECT_EQ(dds::cli::pageFields(request).stop, "3");
+    EXPECT_EQ(dds::cli::pageFields(request).time, "100");
+    EXPECT_EQ(dds::cli::pageFields(request).power, "-10");
     EXPECT_EQ(request.interval, 100);
     EXPECT_EQ(request.duration, std::chrono::milliseconds(2500));
     EXPECT_FALSE(request.count);

@@ -3,8 +3,8 @@
 // and the line it says when it takes none, the one take it makes, what it sends and when it
 // is written, losing the generator, and its sweep's ends.
 
-#include "cli/command_generator.h"
 #include "cli/exit_codes.h"
+#include "cli/local_link.h"
 #include "cli/serve_command.h"
 #include "device/generator_lock.h"
 #include "device/hid_controller.h"
@@ -29,6 +29,12 @@
 #include <unistd.h>
 
 namespace {
+
+// Empty when taken, else the line that says why not: takeNow's refusal as the user reads it.
+QString whyNotTaken(dds::generator::Generator &generator) {
+    const dds::Outcome<QString> taken = dds::cli::takeNow(generator);
+    return taken ? QString() : taken.error();
+}
 
 using namespace std::chrono_literals;
 using control_cases::hex;
@@ -110,7 +116,7 @@ TEST_F(SessionTest, TheGeneratorTakenAndWhyNone) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serial.toStdString());
         Generator &generator = ctl(c.serial);
-        EXPECT_EQ(dds::cli::takeNow(generator), c.problem);
+        EXPECT_EQ(whyNotTaken(generator), c.problem);
         EXPECT_EQ(generator.serialNumber(), c.taken);
         generators.clear(); // lets the lock go for the next case
     }
@@ -118,8 +124,8 @@ TEST_F(SessionTest, TheGeneratorTakenAndWhyNone) {
 
 TEST_F(SessionTest, NoGeneratorAttached) {
     bus->plugDevice(0x16C0, 0x05DC, L"Near miss");
-    EXPECT_EQ(dds::cli::takeNow(ctl()), "no generator found (USB 16c0:05df)");
-    EXPECT_EQ(dds::cli::takeNow(ctl(QStringLiteral("GEN-A"))),
+    EXPECT_EQ(whyNotTaken(ctl()), "no generator found (USB 16c0:05df)");
+    EXPECT_EQ(whyNotTaken(ctl(QStringLiteral("GEN-A"))),
               "no generator with serial 'GEN-A' (attached: none)");
 }
 
@@ -130,14 +136,14 @@ TEST_F(SessionTest, TheSecondProgramIsToldWhoHoldsTheGenerator) {
     Generator &panel = window();
     ASSERT_TRUE(panel.isConnected());
 
-    EXPECT_EQ(dds::cli::takeNow(ctl()),
+    EXPECT_EQ(whyNotTaken(ctl()),
               QStringLiteral("generator GEN-A is in use by dds-panel (pid %1)").arg(getpid()));
     generators.pop_back(); // dds-ctl exits; its core would try again every second
 
     panel.submit({report("00 12 00 00 03 00 00 00 00")});
     panel.release();
     Generator &later = ctl();
-    EXPECT_TRUE(pumpUntil([&] { return dds::cli::takeNow(later).isEmpty(); }));
+    EXPECT_TRUE(pumpUntil([&] { return whyNotTaken(later).isEmpty(); }));
 }
 
 TEST_F(SessionTest, CannotOpenSaysWhatTheBackendSays) {
@@ -146,11 +152,10 @@ TEST_F(SessionTest, CannotOpenSaysWhatTheBackendSays) {
     const std::string why =
         "Cannot open the generator (sim:1): permission denied. Install the udev rule.";
     script->failOpens(why);
-    EXPECT_EQ(
-        dds::cli::takeNow(ctl({}, dds::test::makeScriptedBackend(bus->makeBackend(), script))),
-        QString::fromStdString(why));
+    EXPECT_EQ(whyNotTaken(ctl({}, dds::test::makeScriptedBackend(bus->makeBackend(), script))),
+              QString::fromStdString(why));
     // Nothing was kept locked.
-    EXPECT_EQ(dds::cli::takeNow(ctl()), "");
+    EXPECT_EQ(whyNotTaken(ctl()), "");
 }
 
 // Taken once, before the event loop runs, with its status request on the wire at once: the
@@ -159,7 +164,7 @@ TEST_F(SessionTest, CannotOpenSaysWhatTheBackendSays) {
 TEST_F(SessionTest, TakenOnceWithTheStatusRequestOnItsWay) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     std::vector<dds::protocol::StatusReport> answers;
     QObject::connect(&generator, &Generator::statusReceived,
                      [&](const dds::protocol::StatusReport &r) { answers.push_back(r); });
@@ -174,7 +179,7 @@ TEST_F(SessionTest, TakenOnceWithTheStatusRequestOnItsWay) {
 TEST_F(SessionTest, ReportsWrittenInOrderBeforeWhenWritten) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     const Reports sent{report("00 21 00 E4 0B 54 02 10 27"), report("00 22 00 C8 17 A8 04 10 27"),
                        report("00 12 00 6B 00 00 00 00 00")};
     ASSERT_TRUE(generator.apply(page(dds::control::Page::Presets, sent)));
@@ -217,7 +222,7 @@ protected:
 TEST_F(SetEndTest, ALostReportIsNamedAndFailsTheCommand) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     dds::cli::exitWhenLost(generator);
     simulated->failNextWriteOf(set[1]);
     const End end = finish([&] {
@@ -237,7 +242,7 @@ TEST_F(SetEndTest, ASlowDeviceTakesTheWholeSetInOrder) {
     const auto simulated = plug(L"GEN-A");
     simulated->setWriteDelay(2s);
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     dds::cli::exitWhenLost(generator);
     const End end = finish([&] {
         dds::cli::whenFirstStatus(generator, {}, [&](const dds::protocol::StatusReport &) {
@@ -272,7 +277,7 @@ TEST_F(SetEndTest, ADeviceThatTakesNothingFailsTheCommandWithinTheBound) {
         if (c.statusFirst)
             simulated->setWriteDelay(10min);
         Generator &generator = ctl();
-        ASSERT_EQ(dds::cli::takeNow(generator), "");
+        ASSERT_EQ(whyNotTaken(generator), "");
         if (!c.statusFirst) {
             ASSERT_TRUE(written(generator)); // the status request
             simulated->setWriteDelay(10min);
@@ -300,7 +305,7 @@ TEST_F(SetEndTest, ADeviceThatTakesNothingFailsTheCommandWithinTheBound) {
 TEST_F(SessionTest, LostWhenUnplugged) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     std::vector<bool> changes;
     QObject::connect(&generator, &Generator::connectionChanged,
                      [&](bool connected) { changes.push_back(connected); });
@@ -319,7 +324,7 @@ TEST_F(SessionTest, LostWhenUnplugged) {
 TEST_F(SessionTest, ServeSaysWhenTheGeneratorIsLostAndFound) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     dds::cli::sayWhenLostAndFound(generator);
     int changes = 0;
     QObject::connect(&generator, &Generator::connectionChanged, [&] { ++changes; });
@@ -346,7 +351,7 @@ TEST_F(SessionTest, ServeSaysWhenTheGeneratorIsLostAndFound) {
 TEST_F(SessionTest, SweepEndsAtTheCount) {
     const auto simulated = plug(L"GEN-A");
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     const control_cases::SweepCase &halfSteps = control_cases::sweepCases()[1];
     ASSERT_EQ(std::string(halfSteps.name), "half steps");
     const auto count = static_cast<std::int64_t>(halfSteps.millihertz.size());
@@ -382,7 +387,7 @@ TEST_F(SessionTest, NoSweepPointAfterStop) {
     const auto simulated = plug(L"GEN-A");
     simulated->setWriteDelay(40ms);
     Generator &generator = ctl();
-    ASSERT_EQ(dds::cli::takeNow(generator), "");
+    ASSERT_EQ(whyNotTaken(generator), "");
     const auto started =
         generator.startSweep(dds::control::SweepInputs{"10", "0", "1", "1", "150"});
     ASSERT_TRUE(started && started->interval && started->point);

@@ -163,8 +163,8 @@ TEST(SweepPlanRequest, ThePagesSweepStaysThePages) {
         {.positional = {"1", "0.5", "3"}, .interval = "100", .power = "-10", .count = "8"},
         readList);
     EXPECT_FALSE(plain.plan);
-    EXPECT_EQ(plain.inputs.start, "1");
-    EXPECT_EQ(plain.inputs.stop, "3");
+    EXPECT_EQ(dds::cli::pageFields(plain).start, "1");
+    EXPECT_EQ(dds::cli::pageFields(plain).stop, "3");
     EXPECT_EQ(plain.interval, 100);
     EXPECT_EQ(plain.count, 8);
 

@@ -79,6 +79,26 @@ TEST_F(ServerTest, ALineTooLongIsRefusedAndTheClientKept) {
     EXPECT_EQ(client.ask("SYST:ERR?"), "0,\"No error\"");
 }
 
+// A list as long as a sweep takes, in one line of its longest values, goes through; a line
+// of list data beyond its own limit is refused, with that limit.
+TEST_F(ServerTest, AWholeListGetsThroughInOneLine) {
+    start();
+    Client client(server->port());
+    ASSERT_TRUE(client.connected());
+    std::string list = "SOURCE:LIST:FREQUENCY ";
+    for (int i = 0; i < 10'000; ++i)
+        list += (i == 0 ? "" : ",") + std::string("199999999.999HZ");
+    ASSERT_GT(list.size(), limits.maxLine);
+    client.write(list + "\n");
+    EXPECT_EQ(client.ask("LIST:POIN?"), "10000");
+    EXPECT_EQ(client.ask("SYST:ERR?"), "0,\"No error\"");
+
+    client.write("LIST:POW " + std::string(limits.maxListLine, '1') + "\n");
+    EXPECT_EQ(client.ask("SYST:ERR?"), "-363,\"Input buffer overrun;line longer than " +
+                                           std::to_string(limits.maxListLine) +
+                                           " bytes, dropped\"");
+}
+
 TEST_F(ServerTest, AClientHoldingAnUnfinishedLineIsDropped) {
     limits.partialLineTimeout = 300ms;
     start();

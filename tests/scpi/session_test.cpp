@@ -199,7 +199,7 @@ void PrintTo(const AssemblerCase &c, std::ostream *out) {
 class Assembler : public testing::TestWithParam<AssemblerCase> {};
 
 TEST_P(Assembler, CutsLinesAndRefusesLongOnes) {
-    LineAssembler lines(8);
+    LineAssembler lines(8, 16);
     std::vector<std::string> items;
     for (const std::string &chunk : GetParam().chunks) {
         lines.append(chunk);
@@ -230,6 +230,12 @@ const AssemblerCase AssemblerCases[] = {
      {"!overrun", "B"},
      false},
     {"still dropping", {"123456789", "abc"}, {"!overrun"}, true},
+    // List data has a limit of its own (16 here), whatever the case, with or without SOURce.
+    {"list data up to its limit", {"LIST:FREQ 1,2,34\n"}, {"LIST:FREQ 1,2,34"}, false},
+    {"list header in any form", {" :sour:list:p 12", "\n"}, {" :sour:list:p 12"}, false},
+    {"list data beyond its limit", {"LIST:DWEL 1,2,3,", "4\nA\n"}, {"!overrun", "A"}, false},
+    {"list limit only for list headers", {"FREQ:LIST 1,2\n"}, {"!overrun"}, false},
+    {"list as a later command", {"*CLS;LIST:F 1\n"}, {"!overrun"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Assembler, testing::ValuesIn(AssemblerCases),

@@ -27,7 +27,8 @@ constexpr qint64 ReadBuffer = 64 * 1024;
 class ScpiServer::Client : public QObject {
 public:
     Client(QTcpSocket *socket, Dispatcher &dispatcher, const ServerLimits &limits, QObject *parent)
-        : QObject(parent), socket_(socket), limits_(limits), lines_(limits.maxLine),
+        : QObject(parent), socket_(socket), limits_(limits),
+          lines_(limits.maxLine, limits.maxListLine),
           session_(dispatcher, [this](const std::string &response) { send(response); }) {
         socket_->setParent(this);
         socket_->setReadBufferSize(ReadBuffer);
@@ -52,9 +53,9 @@ public:
             if (auto item = lines_.next()) {
                 lineEnded = true;
                 if (item->kind == LineAssembler::Item::Kind::Overrun)
-                    session_.raise({error::InputBufferOverrun, "line longer than " +
-                                                                   std::to_string(limits_.maxLine) +
-                                                                   " bytes, dropped"});
+                    session_.raise(
+                        {error::InputBufferOverrun,
+                         "line longer than " + std::to_string(item->limit) + " bytes, dropped"});
                 else
                     session_.receive(item->text);
                 continue;

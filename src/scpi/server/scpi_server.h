@@ -26,6 +26,9 @@ struct ServerLimits {
     int maxClients = 4;
     // A longer line is refused with -363 and dropped up to its end.
     std::size_t maxLine = 4096;
+    // A line of list data (LIST:FREQ, LIST:POW, LIST:DWEL first) may be this long: room for
+    // the longest list a sweep takes, 10 000 values of up to 25 bytes each with its comma.
+    std::size_t maxListLine = 256 * 1024;
     // A client that holds an unfinished line this long is dropped.
     std::chrono::milliseconds partialLineTimeout{10'000};
     // Responses a client has not read beyond this are thrown away (-410).

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "control/page_result.h"
+#include "cli/generator_link.h"
 #include "generator/generator.h"
 #include "protocol/report.h"
 
@@ -27,18 +27,18 @@ generator::GeneratorSettings commandSettings(const generator::ProgramOptions &op
                                              std::shared_ptr<device::WireLog> wireLog);
 
 // Takes the generator now rather than at the event loop's first device change, so that a
-// command knows before it starts whether it has one. Empty when taken; else the line that
-// tells the user why not.
-QString takeNow(generator::Generator &generator);
+// command knows before it starts whether it has one. Refused with the line that tells the
+// user why not.
+dds::Outcome<QString> takeNow(generator::Generator &generator);
 
 // The generator a command drives: the backend --simulate and --wire-log choose, with the
 // generator taken now (takeNow) and polled from then on, so a status answer is on its way.
-// nullptr after saying why, with *exitCode ExitBadInput for a wire log that cannot be
-// written, ExitNoGenerator when no generator could be taken.
-std::unique_ptr<generator::Generator> takeGenerator(const Invocation &invocation, int *exitCode);
+// Refused after saying why: ExitBadInput for a wire log that cannot be written,
+// ExitNoGenerator when no generator could be taken.
+LinkResult<std::unique_ptr<generator::Generator>> takeGenerator(const Invocation &invocation);
 
 // Makes the event loop end with ExitNoGenerator when the generator is lost.
-void exitWhenLost(generator::Generator &generator);
+QMetaObject::Connection exitWhenLost(generator::Generator &generator);
 
 // Ends the event loop with ExitOk once every report submitted so far has been written. Ends
 // it with ExitNoGenerator, saying which reports were written and which not, when one was not
@@ -54,15 +54,34 @@ int finishWhenWritten(generator::Generator &generator);
 // written: control mode". `late`: the wait was given up after AnswerTimeout.
 QString unwrittenLine(const generator::WriteTally &tally, bool late);
 
-// A page's Set for a command whose reports are known before the generator is taken: takes
-// it, applies the result and waits until it is written. The exit code.
-int applyAndFinish(const Invocation &invocation, const control::PageResult &result);
-
 // Calls answered with the first status report that comes from now on; when the status
 // request is not written within AnswerTimeout, or no report has come StatusTimeout after it
 // was, says so (with `hint` after the message, when not empty) and ends the
 // event loop with ExitNoGenerator.
 void whenFirstStatus(generator::Generator &generator, const QString &hint,
                      std::function<void(const protocol::StatusReport &)> answered);
+
+// The generator attached here, held through the program's own Generator: each operation
+// runs the event loop until it is done.
+class LocalLink : public GeneratorLink {
+public:
+    explicit LocalLink(std::unique_ptr<generator::Generator> generator);
+    ~LocalLink() override;
+
+    QString who() const override;
+    bool needsStatusFor(const control::ManualChange &change) const override;
+    LinkResult<protocol::StatusReading> status(const QString &hint) override;
+    int watchStatus(const std::function<void(const protocol::StatusReading &)> &shown) override;
+    LinkOutcome send(const std::vector<PageSet> &pages) override;
+    LinkOutcome sweep(const SweepRun &run) override;
+
+private:
+    std::unique_ptr<generator::Generator> generator_;
+};
+
+// The generator --serial names (else the first), taken now with the backend --simulate and
+// --wire-log choose; a failure said, ExitBadInput for a wire log that cannot be written,
+// ExitNoGenerator when no generator could be taken.
+LinkResult<std::unique_ptr<GeneratorLink>> openLocalLink(const Invocation &invocation);
 
 } // namespace dds::cli
