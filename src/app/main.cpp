@@ -5,7 +5,7 @@
 #include "app/panel_command_line.h"
 #include "app/scpi_window_server.h"
 #include "app/tform1.h"
-#include "generator/backend_choice.h"
+#include "generator/program_options.h"
 
 #include <cstdio>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/output.h"
-#include "generator/backend_choice.h"
+#include "generator/program_options.h"
 #include "protocol/report.h"
 
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "cli/interrupt_notifier.h"
 #include "cli/output.h"
 #include "cli/sweep_progress.h"
-#include "generator/backend_choice.h"
+#include "generator/program_options.h"
 #include "protocol/report_names.h"
 
 #include <QCoreApplication>

@@ -34,8 +34,7 @@ Generator::Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSetti
                      QObject *parent)
     : QObject(parent), settings_(std::move(settings)),
       controller_(std::make_unique<device::HidController>(std::move(backend))),
-      senders_([this]() -> protocol::ReportOutlet * { return held_; }),
-      sweep_(settings_.sweepPacing, settings_.wireLog) {
+      senders_([this]() -> protocol::ReportOutlet * { return held_; }) {
     controller_->OnEnumerate = [this](device::HidDevice &device, int index) {
         return HIDCtlEnumerate(device, index);
     };
@@ -45,11 +44,6 @@ Generator::Generator(std::unique_ptr<device::HidBackend> backend, GeneratorSetti
             [this](device::HidDevice &device, std::uint8_t, const std::uint8_t *, std::uint16_t) {
                 onDeviceData(device);
             });
-
-    connect(&sweep_, &SweepEngine::started, this, &Generator::sweepStarted);
-    connect(&sweep_, &SweepEngine::planStarted, this, &Generator::sweepPlanStarted);
-    connect(&sweep_, &SweepEngine::stopped, this, &Generator::sweepStopped);
-    connect(&sweep_, &SweepEngine::pointSent, this, &Generator::sweepPointSent);
 
     statusTimer_.setInterval(StatusInterval);
     connect(&statusTimer_, &QTimer::timeout, this, &Generator::pollStatus);
@@ -73,8 +67,25 @@ Generator::~Generator() {
     controller_.reset();
 }
 
+SweepEngine &Generator::engine() {
+    if (sweep_)
+        return *sweep_;
+    sweep_ = std::make_unique<SweepEngine>(settings_.sweepPacing, settings_.wireLog);
+    connect(sweep_.get(), &SweepEngine::started, this, &Generator::sweepStarted);
+    connect(sweep_.get(), &SweepEngine::planStarted, this, &Generator::sweepPlanStarted);
+    connect(sweep_.get(), &SweepEngine::stopped, this, &Generator::sweepStopped);
+    connect(sweep_.get(), &SweepEngine::pointSent, this, &Generator::sweepPointSent);
+    sweep_->setOutlet(held_ ? held_->writerHandle() : device::WriterHandle{});
+    return *sweep_;
+}
+
+void Generator::setSweepOutlet(device::WriterHandle outlet) {
+    if (sweep_)
+        sweep_->setOutlet(std::move(outlet));
+}
+
 void Generator::release() {
-    sweep_.setOutlet({});
+    setSweepOutlet({});
     heldPath_.clear();
     status_.reset();
     if (!held_)
@@ -130,7 +141,7 @@ void Generator::takeNow() {
 void Generator::HIDCtlDeviceChange() {
     if (held_)
         controller_->CheckIn(held_);
-    sweep_.setOutlet({});
+    setSweepOutlet({});
 
     offeredPaths_.clear();
     take_ = {};
@@ -141,7 +152,7 @@ void Generator::HIDCtlDeviceChange() {
 
     if (held_) {
         held_->SetDataEvent();
-        sweep_.setOutlet(held_->writerHandle());
+        setSweepOutlet(held_->writerHandle());
         // The same generator checked in and out again keeps its last report; another one, or
         // one taken anew, starts without.
         if (held_->path() != heldPath_) {
@@ -284,7 +295,7 @@ bool Generator::apply(const control::PageResult &result) {
         setSweepStartAllowed(*result.sweepStartEnabled);
     if (control::setStopsSweep(result.page)) {
         restartStatusPoll();
-        sweep_.stop();
+        stopSweep();
     }
     return submit(result.reports);
 }
@@ -292,58 +303,59 @@ bool Generator::apply(const control::PageResult &result) {
 std::optional<control::SweepStartResult> Generator::startSweep(const control::SweepInputs &inputs) {
     if (!sweepStartAllowed_)
         return std::nullopt;
-    return sweep_.start(inputs);
+    return engine().start(inputs);
 }
 
 bool Generator::startSweep(const control::SweepPlan &plan) {
     if (!sweepStartAllowed_)
         return false;
-    sweep_.startPlan(plan);
+    engine().startPlan(plan);
     return true;
 }
 
 void Generator::stopSweep() {
-    sweep_.stop();
+    if (sweep_)
+        sweep_->stop();
 }
 
 bool Generator::sweepRunning() const {
-    return sweep_.isActive();
+    return sweep_ ? sweep_->isActive() : false;
 }
 
 bool Generator::sweepHasEnd() const {
-    return sweep_.hasEnd();
+    return sweep_ ? sweep_->hasEnd() : false;
 }
 
 void Generator::setSweepPointLimit(std::int64_t points) {
-    sweep_.setPointLimit(points);
+    engine().setPointLimit(points);
 }
 
 void Generator::sweepTick() {
-    sweep_.tick();
+    engine().tick();
 }
 
 int Generator::sweepInterval() const {
-    return sweep_.interval();
+    return sweep_ ? sweep_->interval() : 0;
 }
 
 double Generator::sweepFrequency() const {
-    return sweep_.currentFrequency();
+    return sweep_ ? sweep_->currentFrequency() : 0;
 }
 
 std::int64_t Generator::sweepPointsSent() const {
-    return sweep_.pointsSent();
+    return sweep_ ? sweep_->pointsSent() : 0;
 }
 
 control::SweepInputs Generator::sweepInputs() const {
-    return sweep_.inputs();
+    return sweep_ ? sweep_->inputs() : control::SweepInputs{};
 }
 
 QString Generator::sweepKind() const {
-    return sweep_.kind();
+    return sweep_ ? sweep_->kind() : QString();
 }
 
 QString Generator::sweepPriority() const {
-    return sweep_.priority();
+    return sweep_ ? sweep_->priority() : QString();
 }
 
 bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
@@ -352,7 +364,7 @@ bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
     // The sweep engine sends from its own thread: no point may come between the reports of
     // one Set. Every command is followed by a mark of its own, so the writer tells of each
     // one whether it was written.
-    sweep_.withPointsHeld([&] {
+    const auto send = [&] {
         for (const protocol::OutputReport &report : reports) {
             senders_.submit(report);
             held_->whenWritten(this, [this, tally = tally_, number = tally_->add(report), report](
@@ -360,7 +372,11 @@ bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
                 settleReport(*tally, number, report, unwritten.empty());
             });
         }
-    });
+    };
+    if (sweep_)
+        sweep_->withPointsHeld(send);
+    else
+        send();
     return true;
 }
 

@@ -202,6 +202,9 @@ Q_SIGNALS:
     void reportSettled(const dds::protocol::OutputReport &report, bool written);
 
 private:
+    SweepEngine &engine();
+    // Where the engine's points go, when there is one.
+    void setSweepOutlet(device::WriterHandle outlet);
     void setSweepStartAllowed(bool allowed);
     void onDeviceData(device::HidDevice &device);
     bool isChosen(const device::HidDevice &device) const;
@@ -222,7 +225,8 @@ private:
     QTimer statusTimer_;
     QTimer lockRetry_;
     QTimer firstStatusWait_;
-    SweepEngine sweep_;
+    // Made at the first sweep, so a program that never sweeps runs no pacing thread.
+    std::unique_ptr<SweepEngine> sweep_;
     // The reports submitted since the last whenWritten.
     std::shared_ptr<WriteTally> tally_ = std::make_shared<WriteTally>();
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "generator/program_options.h"
 
+#include "device/hidapi/hidapi_backend.h"
+#include "sim/simulated_bus.h"
+
 namespace dds::generator {
 
 namespace {
@@ -29,6 +32,48 @@ QList<QCommandLineOption> programOptions() {
 
 ProgramOptions readProgramOptions(const QCommandLineParser &parser) {
     return {parser.value(SerialOption), parser.isSet(SimulateOption), parser.value(WireLogOption)};
+}
+
+namespace {
+
+// The simulated bus's backend keeps only a weak hold on the bus; this one keeps it alive.
+class SimulatedGeneratorBackend : public device::HidBackend {
+public:
+    SimulatedGeneratorBackend() : bus_(sim::SimulatedBus::create()) {
+        bus_->plugGenerator();
+        inner_ = bus_->makeBackend();
+    }
+
+    std::vector<device::HidDeviceInfo> enumerate() override { return inner_->enumerate(); }
+    std::unique_ptr<device::HidConnection> open(const std::string &path,
+                                                std::string *error) override {
+        return inner_->open(path, error);
+    }
+    void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }
+
+private:
+    std::shared_ptr<sim::SimulatedBus> bus_;
+    std::unique_ptr<device::HidBackend> inner_;
+};
+
+} // namespace
+
+dds::Result<ChosenBackend> chooseBackend(const ProgramOptions &options) {
+    ChosenBackend chosen;
+    if (!options.wireLog.isEmpty()) {
+        std::string why;
+        chosen.wireLog = device::WireLog::open(options.wireLog.toStdString(), &why);
+        if (!chosen.wireLog)
+            return dds::Refused{why};
+    }
+    if (options.simulate)
+        chosen.backend = std::make_unique<SimulatedGeneratorBackend>();
+    else
+        chosen.backend = std::make_unique<device::HidapiBackend>();
+    if (chosen.wireLog)
+        chosen.backend =
+            std::make_unique<device::WireLogBackend>(std::move(chosen.backend), chosen.wireLog);
+    return chosen;
 }
 
 } // namespace dds::generator

@@ -135,7 +135,11 @@ TEST_F(SweepEngineTest, TheWireLogSaysWhichPriorityTheSweepGot) {
     auto log = device::WireLog::open(path, &error);
     ASSERT_TRUE(log) << error;
     makeGenerator({.wireLog = log});
+    // The pacing thread is made, and asks for its priority, with the first sweep.
+    EXPECT_TRUE(core->sweepPriority().isEmpty());
+    ASSERT_TRUE(core->startSweep(control::SweepInputs{}));
     ASSERT_TRUE(pumpUntil([&] { return !core->sweepPriority().isEmpty(); }));
+    core->stopSweep();
     const std::string priority = core->sweepPriority().toStdString();
     EXPECT_TRUE(priority.starts_with("SCHED_FIFO ") || priority.starts_with("normal ("))
         << priority;
