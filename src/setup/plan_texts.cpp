@@ -5,9 +5,7 @@
 #include "setup/setup.h"
 
 #include <array>
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <type_traits>
 
 namespace dds::setup {
@@ -19,14 +17,6 @@ constexpr long double HertzPerMegahertz = 1e6L;
 constexpr int MaxSearchedDecimals = 20;
 // A long double's whole digits and a few decimals fit.
 constexpr std::size_t TextBytes = 6000;
-
-// Beyond the double range a value is infinite, which every check refuses; a plain
-// conversion of it would be undefined.
-double toDouble(long double value) {
-    if (std::fabs(value) > static_cast<long double>(DBL_MAX))
-        return value < 0 ? -HUGE_VAL : HUGE_VAL;
-    return static_cast<double>(value);
-}
 
 // Fixed notation with '.' whatever the locale; with no `decimals`, the fewest digits that
 // read back as `value` in its own type ("nan" and "inf" as such, which no file number is).
@@ -60,7 +50,7 @@ std::string megahertzText(long double hertz) {
 }
 
 std::string dbmText(double dbm) {
-    return shortestText(dbm, [dbm](long double read) { return toDouble(read) == dbm; });
+    return shortestText(dbm, [dbm](long double read) { return entry::toDouble(read) == dbm; });
 }
 
 // The numbers of a file's plan.
@@ -72,7 +62,7 @@ struct Reading {
         ok = ok && value.has_value();
         return value.value_or(0);
     }
-    double dbm(const std::string &text) { return toDouble(number(text)); }
+    double dbm(const std::string &text) { return entry::toDouble(number(text)); }
     long double hertz(const std::string &text) { return number(text) * HertzPerMegahertz; }
     int whole(const std::string &text) {
         const std::optional<std::int32_t> value = entry::readWholeNumber(text);
