@@ -16,8 +16,8 @@ namespace dds::cli {
 namespace {
 
 const std::string MultiplierAllowed = "off or 4 to 20";
-const std::string PumpAllowed = "75, 100, 125 or 150 uA";
-const std::string SampleClockAllowed = "400 or 320 MHz";
+const std::string PumpAllowed = control::pumpChoicesText();
+const std::string SampleClockAllowed = control::sampleClockChoicesText();
 
 const std::string &required(const std::optional<std::string> &value, const std::string &name,
                             const std::string &allowed) {
@@ -99,9 +99,11 @@ CommandSpec pllCommand() {
         {
             {QStringLiteral("mult"), QStringLiteral("Reference multiplier: off, or 4 to 20."),
              QStringLiteral("off|N")},
-            {QStringLiteral("pump"), QStringLiteral("Charge-pump current: 75, 100, 125 or 150 uA."),
+            {QStringLiteral("pump"),
+             QString::fromStdString("Charge-pump current: " + PumpAllowed + "."),
              QStringLiteral("UA")},
-            {QStringLiteral("fs"), QStringLiteral("Sample clock: 400 or 320 MHz."),
+            {QStringLiteral("fs"),
+             QString::fromStdString("Sample clock: " + SampleClockAllowed + "."),
              QStringLiteral("400|320")},
         },
         runPll,

@@ -4,6 +4,9 @@
 #include "control/page_common.h"
 #include "protocol/report_codec.h"
 
+#include <array>
+#include <string_view>
+
 namespace dds::control {
 
 namespace {
@@ -19,7 +22,22 @@ template <std::size_t N> std::optional<int> itemOf(const std::array<int, N> &val
     }
     return std::nullopt;
 }
+template <std::size_t N>
+std::string choicesText(const std::array<int, N> &values, std::string_view unit) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i)
+        text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::to_string(values[i]);
+    return text + " " + std::string(unit);
+}
 } // namespace
+
+std::string pumpChoicesText() {
+    return choicesText(protocol::ChargePumpMicroamps, "uA");
+}
+
+std::string sampleClockChoicesText() {
+    return choicesText(protocol::SampleClockMegahertz, "MHz");
+}
 
 std::optional<int> multiplierItemOf(int multiplier) {
     if (multiplier < protocol::MinPllMultiplier || multiplier > protocol::MaxPllMultiplier)

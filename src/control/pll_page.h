@@ -5,6 +5,7 @@
 #include "protocol/pll_values.h"
 
 #include <optional>
+#include <string>
 
 namespace dds::control {
 
@@ -27,6 +28,10 @@ constexpr int multiplierOfItem(int item) {
 std::optional<int> multiplierItemOf(int multiplier); // 4 to 20; not 0, "Disabled" is a word
 std::optional<int> pumpItemOf(int microamps);
 std::optional<int> sampleClockItemOf(int megahertz);
+
+// The lists' values as messages offer them: "75, 100, 125 or 150 uA", "400 or 320 MHz".
+std::string pumpChoicesText();
+std::string sampleClockChoicesText();
 
 // The PLL settings page: selected items; defaults are the window's initial selection.
 struct PllInputs {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "entry/number_text.h"
 
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -172,6 +173,13 @@ std::optional<long double> readFileNumber(std::string_view text) {
         return std::nullopt;
     }
     return parseCheckedNumber(text, FileSeparator);
+}
+
+double toDouble(long double value) {
+    if (std::fabs(value) > static_cast<long double>(DBL_MAX)) {
+        return value < 0 ? -HUGE_VAL : HUGE_VAL;
+    }
+    return static_cast<double>(value);
 }
 
 bool isNumberText(std::string_view text) {

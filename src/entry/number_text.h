@@ -44,6 +44,10 @@ std::optional<long double> readFileNumber(std::string_view text);
 // optional '-', then digits with at most one separator.
 bool isNumberText(std::string_view text);
 
+// A value read in extended precision as a double. Beyond the double range it is infinite,
+// which every range check refuses; a plain conversion of it would be undefined.
+double toDouble(long double value);
+
 // A whole number (optional '-', then digits, fitting 32 bits); nothing for any other text.
 std::optional<std::int32_t> readWholeNumber(std::string_view text);
 

@@ -33,8 +33,8 @@ std::optional<int> pumpItem(Arguments &args, std::size_t index, ClientStatus &cl
     for (int i = 0; i < control::PumpItemCount; ++i)
         if (protocol::ChargePumpMicroamps[static_cast<std::size_t>(i)] == *microamps)
             return i;
-    client.raise(
-        {error::IllegalParameterValue, std::to_string(*microamps) + " uA: 75, 100, 125 or 150 uA"});
+    client.raise({error::IllegalParameterValue,
+                  std::to_string(*microamps) + " uA: " + control::pumpChoicesText()});
     return std::nullopt;
 }
 
@@ -45,8 +45,8 @@ std::optional<int> sampleClockItem(Arguments &args, std::size_t index, ClientSta
     for (int i = 0; i < control::SampleClockItemCount; ++i)
         if (protocol::SampleClockMegahertz[static_cast<std::size_t>(i)] == *megahertz)
             return i;
-    client.raise(
-        {error::IllegalParameterValue, std::to_string(*megahertz) + " MHz: 400 or 320 MHz"});
+    client.raise({error::IllegalParameterValue,
+                  std::to_string(*megahertz) + " MHz: " + control::sampleClockChoicesText()});
     return std::nullopt;
 }
 

@@ -5,9 +5,7 @@
 #include "setup/setup.h"
 
 #include <array>
-#include <cfloat>
 #include <charconv>
-#include <cmath>
 #include <type_traits>
 
 namespace dds::setup {
@@ -15,36 +13,35 @@ namespace dds::setup {
 namespace {
 
 constexpr long double HertzPerMegahertz = 1e6L;
-// A plan's powers and frequencies need far fewer; this bounds the search.
-constexpr int MaxDecimals = 30;
+// Typed values need a few; beyond these the value's own shortest digits are tried.
+constexpr int MaxSearchedDecimals = 20;
+// A long double's whole digits and a few decimals fit.
+constexpr std::size_t TextBytes = 6000;
 
-// Beyond the double range a value is infinite, which every check refuses; a plain
-// conversion of it would be undefined.
-double toDouble(long double value) {
-    if (std::fabs(value) > static_cast<long double>(DBL_MAX))
-        return value < 0 ? -HUGE_VAL : HUGE_VAL;
-    return static_cast<double>(value);
-}
-
-std::string fixedText(long double value, int decimals) {
-    std::array<char, 6000> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, decimals);
+// Fixed notation with '.' whatever the locale; with no `decimals`, the fewest digits that
+// read back as `value` in its own type ("nan" and "inf" as such, which no file number is).
+template <typename Value> std::string fixedText(Value value, std::optional<int> decimals) {
+    std::array<char, TextBytes> buffer{};
+    char *const first = buffer.data();
+    const auto [end, ec] =
+        decimals ? std::to_chars(first, first + buffer.size(), value, std::chars_format::fixed,
+                                 *decimals)
+                 : std::to_chars(first, first + buffer.size(), value, std::chars_format::fixed);
     if (ec != std::errc{})
         return "nan";
-    return std::string(buffer.data(), end);
+    return std::string(first, end);
 }
 
-// The fewest decimals of `value` that `same` takes for the value written.
-template <typename Same> std::string shortestText(long double value, Same same) {
-    std::string text;
-    for (int decimals = 0; decimals <= MaxDecimals; ++decimals) {
-        text = fixedText(value, decimals);
+// The fewest decimals of `value` that `same` takes for the value written; past the ones
+// searched, the value's own shortest digits (exact for a number of its type).
+template <typename Value, typename Same> std::string shortestText(Value value, Same same) {
+    for (int decimals = 0; decimals <= MaxSearchedDecimals; ++decimals) {
+        const std::string text = fixedText(value, decimals);
         const std::optional<long double> read = entry::readFileNumber(text);
         if (!read || same(*read))
-            break;
+            return text;
     }
-    return text;
+    return fixedText(value, std::nullopt);
 }
 
 std::string megahertzText(long double hertz) {
@@ -53,7 +50,7 @@ std::string megahertzText(long double hertz) {
 }
 
 std::string dbmText(double dbm) {
-    return shortestText(dbm, [dbm](long double read) { return toDouble(read) == dbm; });
+    return shortestText(dbm, [dbm](long double read) { return entry::toDouble(read) == dbm; });
 }
 
 // The numbers of a file's plan.
@@ -65,7 +62,7 @@ struct Reading {
         ok = ok && value.has_value();
         return value.value_or(0);
     }
-    double dbm(const std::string &text) { return toDouble(number(text)); }
+    double dbm(const std::string &text) { return entry::toDouble(number(text)); }
     long double hertz(const std::string &text) { return number(text) * HertzPerMegahertz; }
     int whole(const std::string &text) {
         const std::optional<std::int32_t> value = entry::readWholeNumber(text);

@@ -3,22 +3,11 @@
 
 #include "entry/number_text.h"
 
-#include <cfloat>
-#include <cmath>
-
 namespace dds::setup {
 
 namespace {
 
 constexpr long double HertzPerMegahertz = 1e6L;
-
-// Beyond the double range a value is infinite, which every check refuses; a plain
-// conversion of it would be undefined.
-double toDouble(long double value) {
-    if (std::fabs(value) > static_cast<long double>(DBL_MAX))
-        return value < 0 ? -HUGE_VAL : HUGE_VAL;
-    return static_cast<double>(value);
-}
 
 std::optional<long double> numberOf(const std::string &text) {
     if (!entry::isNumberText(text))
@@ -49,7 +38,7 @@ std::optional<control::SweepDefinition> onPage(control::SweepDefinition plan,
             return std::nullopt;
         points->startHz = *start * HertzPerMegahertz;
         points->stopHz = *stop * HertzPerMegahertz;
-        points->dbm = toDouble(*power);
+        points->dbm = entry::toDouble(*power);
     }
     return plan;
 }

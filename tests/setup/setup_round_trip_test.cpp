@@ -228,13 +228,16 @@ TEST_F(PlanNumbersInCommaLocale, FewestDecimalsThatReadBack) {
     Settings setup;
     setup.sweep = SweepSetup{};
     setup.sweep->plan = control::SweepDefinition{
-        control::ListSweep{{{12.5e6L, -0.1, 10}, {1e6L, -0.0, std::nullopt}}}};
+        control::ListSweep{{{12.5e6L, -0.1, 10}, {1e6L, -0.0, std::nullopt}, {2e6L, 1e-40, {}}}}};
     setup.sweep->plan = onPage(*setup.sweep->plan, setup.sweep->fields);
     const std::string text = writeSetup(setup);
     EXPECT_NE(text.find(R"({"frequency": "12.5", "power": "-0.1", "dwell": "10"})"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(R"({"frequency": "1", "power": "-0"})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("power": "0.0000000000000000000000000000000000000001")"),
+              std::string::npos)
+        << "past a few decimals, a value's own shortest digits: " << text;
     const auto read = readSetup(text);
     ASSERT_TRUE(read) << refusalOf(read);
     EXPECT_EQ(read->sweep->plan, setup.sweep->plan);

@@ -121,6 +121,13 @@ TEST_F(FileNumberInCommaLocale, IsThePagesRuleWithAPoint) {
     }
 }
 
+TEST(ToDouble, BeyondTheDoubleRangeIsInfinite) {
+    EXPECT_EQ(toDouble(12.5L), 12.5);
+    EXPECT_EQ(toDouble(-0.1L), -0.1);
+    EXPECT_EQ(toDouble(StrToFloat("1" + std::string(400, '0'))), HUGE_VAL);
+    EXPECT_EQ(toDouble(-StrToFloat("1" + std::string(400, '0'))), -HUGE_VAL);
+}
+
 TEST(FormatFallback, HasNoDecimals) {
     const std::vector<std::pair<double, std::string>> cases{
         {100000000, "100000000"},
