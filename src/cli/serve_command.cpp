@@ -132,15 +132,18 @@ CommandSpec serveCommand() {
         QStringLiteral(
             "Runs a SCPI server on a raw TCP socket until Ctrl-C: one command line per message, "
             "terminated by a newline, as PyVISA's TCPIP::HOST::PORT::SOCKET resource speaks it. "
-            "The commands are those of README's SCPI table (*IDN?, FREQ, POW, SYST:ERR?, ...). "
+            "The commands are those of the SCPI reference, docs/scpi.md (*IDN?, FREQ, POW, "
+            "SYST:ERR?, ...). "
             "It listens on the loopback address only unless --listen names another; --allow "
             "keeps it to clients from some addresses. At most "
-            "%1 clients at once; a line may be %2 bytes long; a client that leaves a line "
-            "unfinished for %3 s is dropped. Example: dds-ctl serve --simulate --port 5025")
+            "%1 clients at once; a line may be %2 bytes long (a line of LIST data %4); a client "
+            "that leaves a line unfinished for %3 s is dropped. Example: dds-ctl serve "
+            "--simulate --port 5025")
             .arg(limits.maxClients)
             .arg(limits.maxLine)
-            .arg(std::chrono::duration_cast<std::chrono::seconds>(limits.partialLineTimeout)
-                     .count()),
+            .arg(
+                std::chrono::duration_cast<std::chrono::seconds>(limits.partialLineTimeout).count())
+            .arg(limits.maxListLine),
         {},
         0,
         0,
