@@ -23,12 +23,36 @@ using dds::fuzz::check;
 
 namespace {
 
+// What the page's own function makes of its inputs as the server holds them.
+control::PageResult pageSet(control::Page page, const scpi::PageSettings &pages) {
+    switch (page) {
+    case control::Page::Manual: {
+        // What no client has given goes out as reported: 0 mHz, 0 uW, internal, software.
+        const protocol::StatusReading reported{};
+        control::PageResult manual = control::manualSet(pages.manual, &reported);
+        check(manual.reports.size() == 3, "a manual set that the page refuses");
+        return manual;
+    }
+    case control::Page::Presets:
+        return control::presetsSet(pages.presets);
+    case control::Page::Correction:
+        return control::correctionSet(pages.correction);
+    case control::Page::Pll:
+        return control::pllSet(pages.pll);
+    }
+    check(false, "a set of no page");
+    return {};
+}
+
 // Whatever a client sends, every page's inputs as the server holds them are ones the page
-// takes as they stand, and every Set sends exactly what the page sends for them.
+// takes as they stand, every Set sends exactly what the page sends for them, and no sweep
+// starts after a Manual Set in front-panel control (the Start rule, kept as a generator
+// keeps it).
 class CheckingInstrument : public scpi::Instrument {
 public:
     const scpi::Dispatcher *dispatcher = nullptr;
     bool running = false;
+    bool startAllowed = true;
 
     std::optional<scpi::GeneratorIdentity> heldGenerator() const override {
         return scpi::GeneratorIdentity{"FUZZ"};
@@ -36,39 +60,27 @@ public:
     std::optional<protocol::StatusReading> lastStatus() const override {
         return protocol::StatusReading{};
     }
-    void submit(scpi::Page page, const std::vector<protocol::OutputReport> &reports) override {
-        const scpi::PageSettings &pages = dispatcher->pages();
-        std::vector<protocol::OutputReport> expected;
-        switch (page) {
-        case scpi::Page::Manual: {
-            // What no client has given goes out as reported: 0 mHz, 0 uW, internal, software.
-            const protocol::StatusReading reported{};
-            expected = control::manualSet(pages.manual, &reported).reports;
-            check(expected.size() == 3, "a manual set that the page refuses");
-            break;
-        }
-        case scpi::Page::Presets:
-            expected = control::presetsSet(pages.presets).reports;
-            break;
-        case scpi::Page::Correction:
-            expected = control::correctionSet(pages.correction).reports;
-            break;
-        case scpi::Page::Pll:
-            expected = control::pllSet(pages.pll).reports;
-            break;
-        }
-        check(reports == expected, "a set sent other bytes than its page");
-        if (scpi::setStopsSweep(page))
+    void submit(const control::PageResult &result) override {
+        const control::PageResult expected = pageSet(result.page, dispatcher->pages());
+        check(result.reports == expected.reports, "a set sent other bytes than its page");
+        check(result.sweepStartEnabled == expected.sweepStartEnabled,
+              "a set decides Start otherwise than its page");
+        if (result.sweepStartEnabled)
+            startAllowed = *result.sweepStartEnabled;
+        if (scpi::setStopsSweep(result.page))
             running = false;
     }
+    bool sweepStartAllowed() const override { return startAllowed; }
     bool startSweep(const control::SweepInputs &inputs) override {
         const auto start = control::sweepStart(inputs);
         check(start.point.has_value() && !start.error, "a sweep started from refused inputs");
+        check(startAllowed, "a sweep started in front-panel control");
         running = true;
         return true;
     }
     bool startPlan(const control::SweepPlan &plan) override {
         check(!plan.cycle.empty(), "a sweep without points started");
+        check(startAllowed, "a sweep started in front-panel control");
         running = true;
         return true;
     }
