@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "device/generator_lock.h"
 
+#include "entry/result.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -43,21 +45,16 @@ std::string errnoText(int error) {
 
 // The directory exists (made here if need be), is a real directory, belongs to this user and
 // is closed to everyone else: in /tmp another user could have made it first.
-bool ensurePrivateDirectory(const std::string &dir, std::string &problem) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = "cannot create the lock directory " + dir + ": " + errnoText(errno);
-        return false;
-    }
+dds::Outcome<> ensurePrivateDirectory(const std::string &dir) {
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return dds::Refused{"cannot create the lock directory " + dir + ": " + errnoText(errno)};
     struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0) {
-        problem = "cannot use the lock directory " + dir + ": " + errnoText(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 0077) != 0) {
-        problem = "the lock directory " + dir + " is not a private directory of this user";
-        return false;
-    }
-    return true;
+    if (lstat(dir.c_str(), &info) != 0)
+        return dds::Refused{"cannot use the lock directory " + dir + ": " + errnoText(errno)};
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 0077) != 0)
+        return dds::Refused{"the lock directory " + dir +
+                            " is not a private directory of this user"};
+    return dds::Done{};
 }
 
 // "<pid> <program>" as the holder wrote it; the file may hold anything, so only a number and
@@ -93,45 +90,38 @@ GeneratorLock::~GeneratorLock() {
     release();
 }
 
-GeneratorLock::GeneratorLock(GeneratorLock &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), holder_(std::move(other.holder_)),
-      problem_(std::move(other.problem_)) {}
+GeneratorLock::GeneratorLock(GeneratorLock &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 GeneratorLock &GeneratorLock::operator=(GeneratorLock &&other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
-        holder_ = std::move(other.holder_);
-        problem_ = std::move(other.problem_);
     }
     return *this;
 }
 
-GeneratorLock::Outcome GeneratorLock::acquire(const std::wstring &serial, const std::string &path,
+GeneratorLock::Attempt GeneratorLock::acquire(const std::wstring &serial, const std::string &path,
                                               std::string_view program) {
     release();
-    holder_.clear();
-    problem_.clear();
 
     const std::string dir = directory();
-    if (!ensurePrivateDirectory(dir, problem_))
-        return Outcome::Unavailable;
+    if (const dds::Outcome<> usable = ensurePrivateDirectory(dir); !usable)
+        return {Outcome::Unavailable, {}, usable.error()};
     const std::string file = dir + "/" + fileName(serial, path);
     const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        problem_ = "cannot open the lock file " + file + ": " + errnoText(errno);
-        return Outcome::Unavailable;
-    }
+    if (fd < 0)
+        return {Outcome::Unavailable,
+                {},
+                "cannot open the lock file " + file + ": " + errnoText(errno)};
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
-            holder_ = describeHolder(fd);
+            std::string holder = describeHolder(fd);
             close(fd);
-            return Outcome::Busy;
+            return {Outcome::Busy, std::move(holder), {}};
         }
         close(fd);
-        problem_ = "cannot lock " + file + ": " + errnoText(error);
-        return Outcome::Unavailable;
+        return {Outcome::Unavailable, {}, "cannot lock " + file + ": " + errnoText(error)};
     }
     const std::string content = std::to_string(getpid()) + " " + std::string(program) + "\n";
     // The name is a courtesy for whoever comes second; the lock holds without it.
@@ -139,7 +129,7 @@ GeneratorLock::Outcome GeneratorLock::acquire(const std::wstring &serial, const 
                                                     static_cast<ssize_t>(content.size());
     static_cast<void>(named);
     fd_ = fd;
-    return Outcome::Acquired;
+    return {Outcome::Acquired, {}, {}};
 }
 
 void GeneratorLock::release() {

@@ -15,8 +15,17 @@ class GeneratorLock {
 public:
     enum class Outcome {
         Acquired,
-        Busy,        // another holder has it; holder() names it
-        Unavailable, // no lock directory could be had; problem() says why
+        Busy,        // another holder has it; holder names it
+        Unavailable, // no lock directory could be had; problem says why
+    };
+    // What one try gave.
+    struct Attempt {
+        Outcome outcome = Outcome::Acquired;
+        // After Busy: "dds-panel (pid 1234)", or "another program" when the holder has not
+        // written its name (yet).
+        std::string holder;
+        // After Unavailable: what went wrong with the lock directory.
+        std::string problem;
     };
 
     GeneratorLock() = default;
@@ -28,15 +37,10 @@ public:
 
     // Tries once and never waits. On success the lock file names this process: "<pid>
     // <program>". Releases whatever this object held before.
-    Outcome acquire(const std::wstring &serial, const std::string &path, std::string_view program);
+    Attempt acquire(const std::wstring &serial, const std::string &path, std::string_view program);
     void release();
     bool held() const { return fd_ >= 0; }
 
-    // After Busy: "dds-panel (pid 1234)", or "another program" when the holder has not
-    // written its name (yet).
-    const std::string &holder() const { return holder_; }
-    // After Unavailable: what went wrong with the lock directory.
-    const std::string &problem() const { return problem_; }
     // The name the generator is known by in messages: its serial, else its path.
     static std::string displayName(const std::wstring &serial, const std::string &path);
 
@@ -49,8 +53,6 @@ public:
 
 private:
     int fd_ = -1;
-    std::string holder_;
-    std::string problem_;
 };
 
 } // namespace dds::device

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "entry/result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,9 +48,9 @@ public:
     // Every attached HID device, once each (one entry per path, however many top-level
     // collections it has), in a stable order.
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
-    // Opens a listed device; nullptr on failure, with words for the user in *error (for a
-    // permission problem: how to fix it).
-    virtual std::unique_ptr<HidConnection> open(const std::string &path, std::string *error) = 0;
+    // Opens a listed device, or refuses with words for the user (for a permission problem:
+    // how to fix it).
+    virtual dds::Result<std::unique_ptr<HidConnection>> open(const std::string &path) = 0;
     // From now on calls changed() on the Qt main thread once for each arrival or removal of
     // a HID device (bursts of one change coalesced). Called once, from the main thread.
     virtual void watch(std::function<void()> changed) = 0;

@@ -34,7 +34,6 @@ struct HidController::Impl {
     std::vector<std::unique_ptr<HidDevice>> detached; // unplugged while checked out
     // Checked in, still draining; each leaves when its SessionEnded note arrives.
     std::vector<std::unique_ptr<DeviceSession>> retiring;
-    std::string lastOpenError;
     std::uint64_t nextTicket = 1;
     bool enumerating = false;
     // A device change asked for by a failed reader, raised once the spacing allows.
@@ -219,24 +218,31 @@ void HidController::Enumerate() {
     }
 }
 
-bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
-    slot = nullptr;
-    impl_->lastOpenError.clear();
+dds::Result<HidDevice *, CheckOutRefusal> HidController::checkOut(int index) {
+    using Reason = CheckOutRefusal::Reason;
     if (index < 0 || static_cast<std::size_t>(index) >= impl_->devices.size())
-        return false;
+        return dds::Refused{CheckOutRefusal{Reason::NotListed, {}}};
     HidDevice &device = *impl_->devices[static_cast<std::size_t>(index)];
     if (device.impl_->checkedOut)
-        return false;
-    std::string error;
-    std::unique_ptr<HidConnection> connection = impl_->backend->open(device.path(), &error);
+        return dds::Refused{CheckOutRefusal{Reason::AlreadyOut, {}}};
+    dds::Result<std::unique_ptr<HidConnection>> connection = impl_->backend->open(device.path());
     if (!connection) {
-        impl_->lastOpenError =
-            error.empty() ? "Cannot open the device " + device.path() + "." : error;
-        return false;
+        // A backend without words of its own still leaves the user something to read.
+        const std::string &why = connection.error();
+        return dds::Refused{
+            CheckOutRefusal{Reason::CannotOpen,
+                            why.empty() ? "Cannot open the device " + device.path() + "." : why}};
     }
-    device.impl_->checkOut(std::move(connection), impl_->nextTicket++);
-    slot = &device;
-    return true;
+    device.impl_->checkOut(std::move(*connection), impl_->nextTicket++);
+    return &device;
+}
+
+bool HidController::CheckOutByIndex(HidDevice *&slot, int index) {
+    slot = nullptr;
+    const dds::Result<HidDevice *, CheckOutRefusal> taken = checkOut(index);
+    if (taken)
+        slot = *taken;
+    return taken.ok();
 }
 
 void HidController::CheckIn(HidDevice *&slot) {
@@ -248,10 +254,6 @@ void HidController::CheckIn(HidDevice *&slot) {
         }
     }
     slot = nullptr;
-}
-
-const std::string &HidController::lastOpenError() const {
-    return impl_->lastOpenError;
 }
 
 int HidController::runningThreads() {

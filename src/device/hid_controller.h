@@ -3,6 +3,7 @@
 
 #include "device/hid_backend.h"
 #include "device/hid_device.h"
+#include "entry/result.h"
 
 #include <QObject>
 
@@ -13,6 +14,18 @@
 #include <string>
 
 namespace dds::device {
+
+// Why a check-out gave no device.
+struct CheckOutRefusal {
+    enum class Reason {
+        NotListed,  // the index is outside the list
+        AlreadyOut, // another holder has the device
+        CannotOpen, // the device would not open; words says why
+    };
+    Reason reason;
+    // For CannotOpen: words for the user (for a permission problem: how to fix it).
+    std::string words;
+};
 
 // Keeps the list of attached HID devices, lends each to one holder at a time, and raises
 // its events as Qt signals on the main thread: OnDeviceChange once after the event loop
@@ -33,8 +46,11 @@ public:
     std::function<bool(HidDevice &device, int index)> OnEnumerate;
 
     void Enumerate();
-    // Empties the slot; then, when the index is in the list and that device is not out
-    // already and can be opened, checks it out into the slot. Returns whether it did.
+    // Checks out the listed device at the index, when it is not out already and can be
+    // opened; otherwise says why not.
+    dds::Result<HidDevice *, CheckOutRefusal> checkOut(int index);
+    // checkOut in the seam's own shape: empties the slot, then checks the device out into it.
+    // Returns whether it did.
     bool CheckOutByIndex(HidDevice *&slot, int index);
     // Gives the device back and empties the slot, without waiting on the device: the reader
     // stops, queued status polls and sweep points are dropped, and the commands already
@@ -46,9 +62,6 @@ public:
     // device-change event, which would check its device in and out again, is not raised.
     // Changes of the devices themselves still are.
     void skipFirstDeviceChange();
-
-    // Words for the user from the last failed open, empty after a successful one.
-    const std::string &lastOpenError() const;
 
     // Threads of all devices still running: for tests that check that everything ended.
     static int runningThreads();

@@ -44,19 +44,19 @@ void InboxPort::kick() {
     eventfd_write(eventFd_, 1);
 }
 
-bool InboxPort::take(ThreadNote &note) {
+std::optional<ThreadNote> InboxPort::take() {
     eventfd_t count = 0;
     eventfd_read(eventFd_, &count);
     std::lock_guard lock(mutex_);
     if (notes_.empty())
-        return false;
-    note = notes_.front();
+        return std::nullopt;
+    ThreadNote note = notes_.front();
     notes_.pop_front();
     if (note.kind == ThreadNote::Kind::Report)
         --reports_;
     if (!notes_.empty())
         kick();
-    return true;
+    return note;
 }
 
 ThreadInbox::ThreadInbox(Deliver deliver)
@@ -74,9 +74,8 @@ void ThreadInbox::onReadable() {
     // One note per wake-up: a handler that pumps the event loop re-enters here and takes the
     // next one, so the order holds; and the wake-up for the rest is armed before the handler
     // runs, so a throwing handler strands nothing.
-    ThreadNote note{};
-    if (port_->take(note))
-        deliver_(note);
+    if (const std::optional<ThreadNote> note = port_->take())
+        deliver_(*note);
 }
 
 } // namespace dds::device

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -51,8 +52,8 @@ public:
 private:
     friend class ThreadInbox;
     void kick();
-    // One note, or false when none waits; re-arms the wake-up when more wait.
-    bool take(ThreadNote &note);
+    // One note, or none when none waits; re-arms the wake-up when more wait.
+    std::optional<ThreadNote> take();
 
     int eventFd_ = -1;
     std::mutex mutex_;

@@ -63,13 +63,10 @@ private:
 
 } // namespace
 
-std::shared_ptr<WireLog> WireLog::open(const std::string &path, std::string *error) {
+dds::Result<std::shared_ptr<WireLog>> WireLog::open(const std::string &path) {
     std::FILE *file = std::fopen(path.c_str(), "we");
-    if (!file) {
-        if (error)
-            *error = "cannot write the wire log " + path + ": " + std::strerror(errno);
-        return nullptr;
-    }
+    if (!file)
+        return dds::Refused{"cannot write the wire log " + path + ": " + std::strerror(errno)};
     return std::shared_ptr<WireLog>(new WireLog(file));
 }
 
@@ -108,13 +105,14 @@ std::vector<HidDeviceInfo> WireLogBackend::enumerate() {
     return inner_->enumerate();
 }
 
-std::unique_ptr<HidConnection> WireLogBackend::open(const std::string &path, std::string *error) {
-    std::unique_ptr<HidConnection> connection = inner_->open(path, error);
+dds::Result<std::unique_ptr<HidConnection>> WireLogBackend::open(const std::string &path) {
+    dds::Result<std::unique_ptr<HidConnection>> connection = inner_->open(path);
     if (!connection) {
         log_->note("cannot open " + path);
-        return nullptr;
+        return connection;
     }
-    return std::make_unique<LoggedConnection>(std::move(connection), log_, path);
+    return std::unique_ptr<HidConnection>(
+        std::make_unique<LoggedConnection>(std::move(*connection), log_, path));
 }
 
 void WireLogBackend::watch(std::function<void()> changed) {

@@ -23,8 +23,8 @@ namespace dds::device {
 // the log is complete however the program ends. Thread-safe: writer and reader threads log.
 class WireLog {
 public:
-    // nullptr, with the reason in *error, when the file cannot be written.
-    static std::shared_ptr<WireLog> open(const std::string &path, std::string *error);
+    // Refused, with the reason, when the file cannot be written.
+    static dds::Result<std::shared_ptr<WireLog>> open(const std::string &path);
     ~WireLog();
     WireLog(const WireLog &) = delete;
     WireLog &operator=(const WireLog &) = delete;
@@ -49,7 +49,7 @@ public:
     WireLogBackend(std::unique_ptr<HidBackend> inner, std::shared_ptr<WireLog> log);
 
     std::vector<HidDeviceInfo> enumerate() override;
-    std::unique_ptr<HidConnection> open(const std::string &path, std::string *error) override;
+    dds::Result<std::unique_ptr<HidConnection>> open(const std::string &path) override;
     void watch(std::function<void()> changed) override;
 
 private:

@@ -118,17 +118,20 @@ bool Generator::HIDCtlEnumerate(device::HidDevice &device, int index) {
     if (!lockGenerator(device))
         return true;
 
-    controller_->CheckOutByIndex(held_, index);
-    if (held_) {
+    const auto taken = controller_->checkOut(index);
+    if (taken) {
+        held_ = *taken;
         take_.kind = TakeOutcome::Kind::Taken;
         reportedOpenFailures_.erase(device.path());
         return true;
     }
-    const std::string &why = controller_->lastOpenError();
     take_.kind = TakeOutcome::Kind::CannotOpen;
-    take_.error = why.empty() ? QStringLiteral("cannot open generator %1").arg(take_.name)
-                              : QString::fromStdString(why);
-    if (!why.empty() && reportedOpenFailures_.insert(device.path()).second)
+    if (taken.error().reason != device::CheckOutRefusal::Reason::CannotOpen) {
+        take_.error = QStringLiteral("cannot open generator %1").arg(take_.name);
+        return true;
+    }
+    take_.error = QString::fromStdString(taken.error().words);
+    if (reportedOpenFailures_.insert(device.path()).second)
         Q_EMIT openFailed(QString::fromStdString(device.path()), take_.error);
     return true;
 }
@@ -183,20 +186,21 @@ bool Generator::lockGenerator(const device::HidDevice &device) {
     if (lock_ && file == lockedFile_)
         return true;
     auto lock = std::make_unique<device::GeneratorLock>();
-    switch (
-        lock->acquire(device.GetSerialNumber(), device.path(), settings_.lockAs.toStdString())) {
+    const device::GeneratorLock::Attempt attempt =
+        lock->acquire(device.GetSerialNumber(), device.path(), settings_.lockAs.toStdString());
+    switch (attempt.outcome) {
     case device::GeneratorLock::Outcome::Acquired:
         lock_ = std::move(lock);
         lockedFile_ = file;
         return true;
     case device::GeneratorLock::Outcome::Busy:
         take_.kind = TakeOutcome::Kind::Busy;
-        take_.holder = QString::fromStdString(lock->holder());
+        take_.holder = QString::fromStdString(attempt.holder);
         lockRetry_.start();
         return false;
     case device::GeneratorLock::Outcome::Unavailable:
         lockWarning_ = QStringLiteral("generator %1 is not locked against other programs: %2")
-                           .arg(displayName(device), QString::fromStdString(lock->problem()));
+                           .arg(displayName(device), QString::fromStdString(attempt.problem));
         return true;
     }
     return true;

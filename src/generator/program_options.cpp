@@ -45,9 +45,8 @@ public:
     }
 
     std::vector<device::HidDeviceInfo> enumerate() override { return inner_->enumerate(); }
-    std::unique_ptr<device::HidConnection> open(const std::string &path,
-                                                std::string *error) override {
-        return inner_->open(path, error);
+    dds::Result<std::unique_ptr<device::HidConnection>> open(const std::string &path) override {
+        return inner_->open(path);
     }
     void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }
 
@@ -61,10 +60,11 @@ private:
 dds::Result<ChosenBackend> chooseBackend(const ProgramOptions &options) {
     ChosenBackend chosen;
     if (!options.wireLog.isEmpty()) {
-        std::string why;
-        chosen.wireLog = device::WireLog::open(options.wireLog.toStdString(), &why);
-        if (!chosen.wireLog)
-            return dds::Refused{why};
+        dds::Result<std::shared_ptr<device::WireLog>> log =
+            device::WireLog::open(options.wireLog.toStdString());
+        if (!log)
+            return dds::Refused{log.error()};
+        chosen.wireLog = std::move(*log);
     }
     if (options.simulate)
         chosen.backend = std::make_unique<SimulatedGeneratorBackend>();

@@ -21,8 +21,8 @@ std::vector<device::HidDeviceInfo> SimulatedBackend::enumerate() {
     return devices;
 }
 
-std::unique_ptr<device::HidConnection> SimulatedBackend::open(const std::string &path,
-                                                              std::string *error) {
+dds::Result<std::unique_ptr<device::HidConnection>>
+SimulatedBackend::open(const std::string &path) {
     const std::shared_ptr<BusCore> core = core_.lock();
     if (core) {
         std::lock_guard lock(core->mutex);
@@ -30,11 +30,10 @@ std::unique_ptr<device::HidConnection> SimulatedBackend::open(const std::string 
             core->entries.begin(), core->entries.end(),
             [&](const BusCore::Entry &candidate) { return candidate.info.path == path; });
         if (entry != core->entries.end())
-            return std::make_unique<SimulatedConnection>(core_, entry->id, entry->generator);
+            return std::unique_ptr<device::HidConnection>(
+                std::make_unique<SimulatedConnection>(core_, entry->id, entry->generator));
     }
-    if (error)
-        *error = "The device " + path + " is no longer attached.";
-    return nullptr;
+    return dds::Refused{"The device " + path + " is no longer attached."};
 }
 
 void SimulatedBackend::watch(std::function<void()> changed) {

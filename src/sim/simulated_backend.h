@@ -17,8 +17,7 @@ public:
     explicit SimulatedBackend(std::weak_ptr<BusCore> core);
 
     std::vector<device::HidDeviceInfo> enumerate() override;
-    std::unique_ptr<device::HidConnection> open(const std::string &path,
-                                                std::string *error) override;
+    dds::Result<std::unique_ptr<device::HidConnection>> open(const std::string &path) override;
     void watch(std::function<void()> changed) override;
 
 private:

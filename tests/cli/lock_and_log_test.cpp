@@ -42,28 +42,30 @@ TEST(GeneratorLock, FileNamesFromUntrustedSerials) {
 
 TEST(GeneratorLock, OneHolderAtATime) {
     GeneratorLock first;
-    ASSERT_EQ(first.acquire(L"LOCK-1", "p", "dds-panel"), Outcome::Acquired);
+    ASSERT_EQ(first.acquire(L"LOCK-1", "p", "dds-panel").outcome, Outcome::Acquired);
     EXPECT_TRUE(first.held());
 
     GeneratorLock second;
-    EXPECT_EQ(second.acquire(L"LOCK-1", "p", "dds-ctl"), Outcome::Busy);
-    EXPECT_EQ(second.holder(), "dds-panel (pid " + std::to_string(getpid()) + ")");
+    const GeneratorLock::Attempt busy = second.acquire(L"LOCK-1", "p", "dds-ctl");
+    EXPECT_EQ(busy.outcome, Outcome::Busy);
+    EXPECT_EQ(busy.holder, "dds-panel (pid " + std::to_string(getpid()) + ")");
     EXPECT_FALSE(second.held());
-    EXPECT_EQ(second.acquire(L"LOCK-2", "p", "dds-ctl"), Outcome::Acquired);
+    EXPECT_EQ(second.acquire(L"LOCK-2", "p", "dds-ctl").outcome, Outcome::Acquired);
 
     GeneratorLock moved = std::move(first);
-    EXPECT_EQ(GeneratorLock().acquire(L"LOCK-1", "p", "x"), Outcome::Busy);
+    EXPECT_EQ(GeneratorLock().acquire(L"LOCK-1", "p", "x").outcome, Outcome::Busy);
     moved.release();
-    EXPECT_EQ(GeneratorLock().acquire(L"LOCK-1", "p", "x"), Outcome::Acquired);
+    EXPECT_EQ(GeneratorLock().acquire(L"LOCK-1", "p", "x").outcome, Outcome::Acquired);
 }
 
 // The lock file may hold anything: only a pid and printable text are taken from it.
 TEST(GeneratorLock, HolderNameFromAnUntrustedFile) {
     GeneratorLock holder;
-    ASSERT_EQ(holder.acquire(L"LOCK-3", "p", "\x1b]0;evil\x07name"), Outcome::Acquired);
+    ASSERT_EQ(holder.acquire(L"LOCK-3", "p", "\x1b]0;evil\x07name").outcome, Outcome::Acquired);
     GeneratorLock second;
-    EXPECT_EQ(second.acquire(L"LOCK-3", "p", "x"), Outcome::Busy);
-    EXPECT_EQ(second.holder(), "another program (pid " + std::to_string(getpid()) + ")");
+    const GeneratorLock::Attempt busy = second.acquire(L"LOCK-3", "p", "x");
+    EXPECT_EQ(busy.outcome, Outcome::Busy);
+    EXPECT_EQ(busy.holder, "another program (pid " + std::to_string(getpid()) + ")");
 }
 
 // Where the directory is not this user's alone, no lock is taken, and the caller is told.
@@ -76,9 +78,10 @@ TEST(GeneratorLock, UnavailableWithoutAPrivateDirectory) {
     qputenv("XDG_RUNTIME_DIR", shared.path().toLocal8Bit());
 
     GeneratorLock lock;
-    EXPECT_EQ(lock.acquire(L"LOCK-4", "p", "dds-ctl"), Outcome::Unavailable);
-    EXPECT_EQ(lock.problem(), "the lock directory " + shared.path().toStdString() +
-                                  "/dds-panel is not a private directory of this user");
+    const GeneratorLock::Attempt attempt = lock.acquire(L"LOCK-4", "p", "dds-ctl");
+    EXPECT_EQ(attempt.outcome, Outcome::Unavailable);
+    EXPECT_EQ(attempt.problem, "the lock directory " + shared.path().toStdString() +
+                                   "/dds-panel is not a private directory of this user");
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
@@ -96,9 +99,9 @@ TEST(GeneratorLock, Directory) {
 TEST(WireLog, EveryReportWrittenAndRead) {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/wire.log").toStdString();
-    std::string error;
-    auto log = dds::device::WireLog::open(path, &error);
-    ASSERT_TRUE(log) << error;
+    auto opened = dds::device::WireLog::open(path);
+    ASSERT_TRUE(opened) << opened.error();
+    std::shared_ptr<dds::device::WireLog> log = std::move(*opened);
 
     const auto bus = dds::sim::SimulatedBus::create();
     bus->plugGenerator();
@@ -106,8 +109,9 @@ TEST(WireLog, EveryReportWrittenAndRead) {
         dds::device::WireLogBackend backend(bus->makeBackend(), log);
         const auto devices = backend.enumerate();
         ASSERT_EQ(devices.size(), 1u);
-        auto connection = backend.open(devices[0].path, &error);
-        ASSERT_TRUE(connection);
+        auto opened = backend.open(devices[0].path);
+        ASSERT_TRUE(opened) << opened.error();
+        const std::unique_ptr<dds::device::HidConnection> connection = std::move(*opened);
         const std::uint8_t request[9] = {};
         ASSERT_EQ(connection->write(request, sizeof request), 9);
         std::uint8_t answer[9] = {};
@@ -131,9 +135,10 @@ TEST(WireLog, EveryReportWrittenAndRead) {
 }
 
 TEST(WireLog, UnwritableFile) {
-    std::string error;
-    EXPECT_FALSE(dds::device::WireLog::open("/nonexistent/wire.log", &error));
-    EXPECT_EQ(error, "cannot write the wire log /nonexistent/wire.log: No such file or directory");
+    const auto opened = dds::device::WireLog::open("/nonexistent/wire.log");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(),
+              "cannot write the wire log /nonexistent/wire.log: No such file or directory");
 }
 
 } // namespace

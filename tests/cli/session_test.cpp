@@ -316,7 +316,8 @@ TEST_F(SessionTest, LostWhenUnplugged) {
         generator.apply(page(dds::control::Page::Pll, {report("00 12 00 00 03 00 00 00 00")})));
     // The lock went with it.
     dds::device::GeneratorLock lock;
-    EXPECT_EQ(lock.acquire(L"GEN-A", "", "test"), dds::device::GeneratorLock::Outcome::Acquired);
+    EXPECT_EQ(lock.acquire(L"GEN-A", "", "test").outcome,
+              dds::device::GeneratorLock::Outcome::Acquired);
 }
 
 // `serve` says once that the generator is gone and once that it is back; a device change

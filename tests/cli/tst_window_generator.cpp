@@ -69,7 +69,8 @@ private slots:
     void heldByAnotherProgram() {
         const auto generator = plug(L"GEN-L1");
         GeneratorLock other;
-        QCOMPARE(other.acquire(L"GEN-L1", "sim:1", "dds-ctl"), GeneratorLock::Outcome::Acquired);
+        QCOMPARE(other.acquire(L"GEN-L1", "sim:1", "dds-ctl").outcome,
+                 GeneratorLock::Outcome::Acquired);
         fixture->setup.lockAs = "dds-panel";
         TForm1 &form = fixture->createForm();
         QVERIFY(fixture->waitForDeviceChanges(1));
@@ -82,8 +83,9 @@ private slots:
         QVERIFY(fixture->waitConnected());
         QCOMPARE(generator->openCount(), 1);
         GeneratorLock after;
-        QCOMPARE(after.acquire(L"GEN-L1", "sim:1", "dds-ctl"), GeneratorLock::Outcome::Busy);
-        QCOMPARE(after.holder(), "dds-panel (pid " + std::to_string(getpid()) + ")");
+        const GeneratorLock::Attempt busy = after.acquire(L"GEN-L1", "sim:1", "dds-ctl");
+        QCOMPARE(busy.outcome, GeneratorLock::Outcome::Busy);
+        QCOMPARE(busy.holder, "dds-panel (pid " + std::to_string(getpid()) + ")");
     }
 
     // The window keeps its lock while another device comes and goes (it checks the
@@ -97,12 +99,12 @@ private slots:
         fixture->bus->plugDevice(0x046D, 0xC52B, L"Mouse");
         QVERIFY(fixture->waitForDeviceChanges(2));
         QCOMPARE(connectionLine(form), QString("Connected"));
-        QCOMPARE(GeneratorLock().acquire(L"GEN-L2", "sim:1", "dds-ctl"),
+        QCOMPARE(GeneratorLock().acquire(L"GEN-L2", "sim:1", "dds-ctl").outcome,
                  GeneratorLock::Outcome::Busy);
 
         fixture->bus->unplugGenerator(generator);
         QVERIFY(fixture->waitForConnectionText("Disconnected"));
-        QCOMPARE(GeneratorLock().acquire(L"GEN-L2", "sim:1", "dds-ctl"),
+        QCOMPARE(GeneratorLock().acquire(L"GEN-L2", "sim:1", "dds-ctl").outcome,
                  GeneratorLock::Outcome::Acquired);
     }
 
@@ -111,7 +113,7 @@ private slots:
         plug(L"GEN-L3");
         fixture->createForm();
         QVERIFY(fixture->waitConnected());
-        QCOMPARE(GeneratorLock().acquire(L"GEN-L3", "sim:1", "dds-ctl"),
+        QCOMPARE(GeneratorLock().acquire(L"GEN-L3", "sim:1", "dds-ctl").outcome,
                  GeneratorLock::Outcome::Acquired);
     }
 

@@ -51,7 +51,7 @@ TEST_F(GeneratorTest, TakesOnlyTheGeneratorWithTheSerialAskedFor) {
 
 TEST_F(GeneratorTest, AGeneratorAnotherProgramHoldsIsBusyUntilLetGo) {
     device::GeneratorLock other;
-    ASSERT_EQ(other.acquire(L"SIM-0001", "sim:1", "dds-ctl"),
+    ASSERT_EQ(other.acquire(L"SIM-0001", "sim:1", "dds-ctl").outcome,
               device::GeneratorLock::Outcome::Acquired);
     makeGenerator({.lockAs = "dds-panel"});
     EXPECT_FALSE(core->isConnected());
@@ -126,8 +126,9 @@ TEST_F(GeneratorTest, TellsWhichReportsOfASetWereNotWritten) {
     ASSERT_TRUE(folder.isValid());
     const QString logPath = folder.filePath("wire.log");
     GeneratorSettings settings;
-    settings.wireLog = device::WireLog::open(logPath.toStdString(), nullptr);
-    ASSERT_TRUE(settings.wireLog);
+    auto opened = device::WireLog::open(logPath.toStdString());
+    ASSERT_TRUE(opened) << opened.error();
+    settings.wireLog = std::move(*opened);
     core = std::make_unique<generator::Generator>(
         std::make_unique<device::WireLogBackend>(bus->makeBackend(), settings.wireLog), settings);
     core->takeNow();

@@ -131,9 +131,9 @@ TEST_F(SweepEngineTest, TheWireLogSaysWhichPriorityTheSweepGot) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("wire.log").toStdString();
-    std::string error;
-    auto log = device::WireLog::open(path, &error);
-    ASSERT_TRUE(log) << error;
+    auto opened = device::WireLog::open(path);
+    ASSERT_TRUE(opened) << opened.error();
+    std::shared_ptr<device::WireLog> log = std::move(*opened);
     makeGenerator({.wireLog = log});
     // The pacing thread is made, and asks for its priority, with the first sweep.
     EXPECT_TRUE(core->sweepPriority().isEmpty());

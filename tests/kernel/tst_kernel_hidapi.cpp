@@ -90,11 +90,12 @@ class KernelHidapiTest : public QObject {
 
 private:
     std::unique_ptr<device::HidConnection> openGenerator() {
-        std::string error;
-        auto connection = backend_.open(generator_->hidrawPath(), &error);
-        if (!connection)
-            qWarning("open failed: %s", error.c_str());
-        return connection;
+        auto opened = backend_.open(generator_->hidrawPath());
+        if (!opened) {
+            qWarning("open failed: %s", opened.error().c_str());
+            return nullptr;
+        }
+        return std::move(*opened);
     }
 
     std::size_t rawOutputCount() const { return generator_->rawOutputs().size(); }
@@ -244,9 +245,10 @@ private slots:
     }
 
     void missingNodeFailsToOpen() {
-        std::string error;
-        QVERIFY(!backend_.open("/dev/hidraw-none", &error));
-        QVERIFY2(error.find("/dev/hidraw-none") != std::string::npos, error.c_str());
+        const auto opened = backend_.open("/dev/hidraw-none");
+        QVERIFY(!opened);
+        QVERIFY2(opened.error().find("/dev/hidraw-none") != std::string::npos,
+                 opened.error().c_str());
     }
 
     void hotplugSeenOnKernelEvents() {

@@ -334,11 +334,10 @@ void UsbChecks::checkUdevRule() {
 }
 
 void UsbChecks::openWindow() {
-    std::string error;
-    auto log = device::WireLog::open(wireLogPath_.toStdString(), &error);
-    QVERIFY2(log, error.c_str());
+    auto log = device::WireLog::open(wireLogPath_.toStdString());
+    QVERIFY2(log, log ? "" : log.error().c_str());
     form_ = std::make_unique<TForm1>(std::make_unique<device::WireLogBackend>(
-        std::make_unique<device::HidapiBackend>(), std::move(log)));
+        std::make_unique<device::HidapiBackend>(), std::move(*log)));
     form_->show();
     QTRY_COMPARE_WITH_TIMEOUT(connectionLine(), QString("Connected"), ConnectTimeoutMs);
     QCOMPARE(form_->HidDevice()->path(), node_);

@@ -46,20 +46,17 @@ public:
 
     std::vector<device::HidDeviceInfo> enumerate() override { return inner_->enumerate(); }
 
-    std::unique_ptr<device::HidConnection> open(const std::string &path,
-                                                std::string *error) override {
+    dds::Result<std::unique_ptr<device::HidConnection>> open(const std::string &path) override {
         {
             std::lock_guard lock(script_->mutex);
-            if (!script_->openError.empty()) {
-                if (error)
-                    *error = script_->openError;
-                return nullptr;
-            }
+            if (!script_->openError.empty())
+                return dds::Refused{script_->openError};
         }
-        auto connection = inner_->open(path, error);
+        auto connection = inner_->open(path);
         if (!connection)
-            return nullptr;
-        return std::make_unique<ScriptedConnection>(std::move(connection), script_);
+            return connection;
+        return std::unique_ptr<device::HidConnection>(
+            std::make_unique<ScriptedConnection>(std::move(*connection), script_));
     }
 
     void watch(std::function<void()> changed) override { inner_->watch(std::move(changed)); }

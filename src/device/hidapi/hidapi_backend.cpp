@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace dds::device {
 
@@ -77,7 +78,7 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
     return devices;
 }
 
-std::unique_ptr<HidConnection> HidapiBackend::open(const std::string &path, std::string *error) {
+dds::Result<std::unique_ptr<HidConnection>> HidapiBackend::open(const std::string &path) {
     errno = 0;
     hid_device *readHandle = hid_open_path(path.c_str());
     const int readErrno = errno;
@@ -89,14 +90,14 @@ std::unique_ptr<HidConnection> HidapiBackend::open(const std::string &path, std:
         openErrno = errno;
     }
     if (readHandle && writeHandle)
-        return std::make_unique<HidapiConnection>(readHandle, writeHandle);
+        return std::unique_ptr<HidConnection>(
+            std::make_unique<HidapiConnection>(readHandle, writeHandle));
     if (readHandle)
         hid_close(readHandle);
-    if (error)
-        *error = openFailure(path, openErrno);
+    std::string why = openFailure(path, openErrno);
     if (monitor_ && (openErrno == EACCES || openErrno == EPERM || openErrno == ENOENT))
         monitor_->openFailed();
-    return nullptr;
+    return dds::Refused{std::move(why)};
 }
 
 void HidapiBackend::watch(std::function<void()> changed) {

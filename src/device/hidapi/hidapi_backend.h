@@ -27,7 +27,7 @@ public:
     ~HidapiBackend() override;
 
     std::vector<HidDeviceInfo> enumerate() override;
-    std::unique_ptr<HidConnection> open(const std::string &path, std::string *error) override;
+    dds::Result<std::unique_ptr<HidConnection>> open(const std::string &path) override;
     void watch(std::function<void()> changed) override;
 
     // How changes are noticed: "udev", "kernel" or "polling"; empty before watch().

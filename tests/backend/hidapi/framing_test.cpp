@@ -62,9 +62,9 @@ TEST_F(FakeBusTest, ReadsPutReportNumberZeroInFrontOfTheUnnumberedReport) {
 TEST_F(FakeBusTest, ConnectionReadsTimeOutWithZeroAndFailOnceUnplugged) {
     fake_hidapi::plug(generator());
     dds::device::HidapiBackend backend(dds::device::HidapiBackend::Hotplug::Polling);
-    std::string error;
-    auto connection = backend.open(GeneratorPath, &error);
-    ASSERT_NE(connection, nullptr) << error;
+    auto opened = backend.open(GeneratorPath);
+    ASSERT_TRUE(opened) << opened.error();
+    std::unique_ptr<dds::device::HidConnection> connection = std::move(*opened);
 
     std::uint8_t buffer[9] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(connection->readTimeout(buffer, sizeof buffer, 1), 0);

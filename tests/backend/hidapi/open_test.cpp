@@ -6,6 +6,7 @@
 namespace backend_test {
 namespace {
 
+using dds::device::CheckOutRefusal;
 using dds::device::HidController;
 using dds::device::HidDevice;
 
@@ -37,10 +38,10 @@ TEST_F(FakeBusTest, FailedOpensLeaveTheSlotEmptyAndSayWhy) {
         if (test.unplugBeforeOpen)
             fake_hidapi::unplug(GeneratorPath);
 
-        HidDevice *slot = nullptr;
-        EXPECT_FALSE(c.CheckOutByIndex(slot, 0));
-        EXPECT_EQ(slot, nullptr);
-        const std::string &error = c.lastOpenError();
+        const auto taken = c.checkOut(0);
+        ASSERT_FALSE(taken);
+        EXPECT_EQ(taken.error().reason, CheckOutRefusal::Reason::CannotOpen);
+        const std::string &error = taken.error().words;
         EXPECT_NE(error.find("Cannot open the generator (" + GeneratorPath + ")"),
                   std::string::npos)
             << error;
@@ -51,7 +52,7 @@ TEST_F(FakeBusTest, FailedOpensLeaveTheSlotEmptyAndSayWhy) {
     }
 }
 
-TEST_F(FakeBusTest, SuccessfulOpenClearsTheLastError) {
+TEST_F(FakeBusTest, FailedOpenLeavesTheSlotEmptyAndTheNextDeviceOpens) {
     fake_hidapi::Device locked = generator();
     locked.path = "/dev/hidraw-locked";
     locked.openErrno = EACCES;
@@ -63,9 +64,10 @@ TEST_F(FakeBusTest, SuccessfulOpenClearsTheLastError) {
 
     HidDevice *slot = nullptr;
     EXPECT_FALSE(c.CheckOutByIndex(slot, 0));
-    EXPECT_FALSE(c.lastOpenError().empty());
+    EXPECT_EQ(slot, nullptr);
     EXPECT_TRUE(c.CheckOutByIndex(slot, 1));
-    EXPECT_TRUE(c.lastOpenError().empty());
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->path(), GeneratorPath);
     c.CheckIn(slot);
 }
 
@@ -80,10 +82,21 @@ TEST_F(FakeBusTest, CheckOutRefusesBadIndexesAndDevicesAlreadyOut) {
     EXPECT_TRUE(held->isCheckedOut());
     EXPECT_EQ(HidController::runningThreads(), 1); // the writer; no data event yet
 
-    for (const int index : {-1, 1, 0}) {
-        SCOPED_TRACE(index);
+    const struct {
+        int index;
+        CheckOutRefusal::Reason reason;
+    } refusals[] = {
+        {-1, CheckOutRefusal::Reason::NotListed},
+        {1, CheckOutRefusal::Reason::NotListed},
+        {0, CheckOutRefusal::Reason::AlreadyOut},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.index);
+        const auto taken = c.checkOut(refusal.index);
+        ASSERT_FALSE(taken);
+        EXPECT_EQ(taken.error().reason, refusal.reason);
         HidDevice *other = held;
-        EXPECT_FALSE(c.CheckOutByIndex(other, index));
+        EXPECT_FALSE(c.CheckOutByIndex(other, refusal.index));
         EXPECT_EQ(other, nullptr);
     }
     EXPECT_EQ(fake_hidapi::openHandles(GeneratorPath), 2);

@@ -26,7 +26,7 @@ struct Attached {
     std::unique_ptr<device::HidBackend> backend = bus->makeBackend();
     std::shared_ptr<SimulatedGenerator> generator = bus->plugGenerator();
     std::unique_ptr<device::HidConnection> connection =
-        backend->open(backend->enumerate().at(0).path, nullptr);
+        test::openOrFail(*backend, backend->enumerate().at(0).path);
 };
 
 // A status read on its own thread that would wait far longer than any test may take.

@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using dds::test::hexText;
+using test::openOrFail;
 using test::runEventLoopOnce;
 using test::writeReport;
 
@@ -118,9 +119,8 @@ TEST_F(SimulatedBusTest, ChangeQueuedForAGoneBackendIsDropped) {
 
 TEST_F(SimulatedBusTest, GeneratorConnectionCarriesReportsBothWays) {
     const auto generator = bus->plugGenerator();
-    std::string error;
-    const auto connection = backend->open(paths(*backend).at(0), &error);
-    ASSERT_TRUE(connection) << error;
+    const auto connection = openOrFail(*backend, paths(*backend).at(0));
+    ASSERT_TRUE(connection);
 
     EXPECT_EQ(writeReport(*connection, Output12_5MHz), 9);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
@@ -139,7 +139,7 @@ TEST_F(SimulatedBusTest, GeneratorConnectionCarriesReportsBothWays) {
 TEST_F(SimulatedBusTest, WithheldAnswerTimesOut) {
     const auto generator = bus->plugGenerator();
     generator->setWithholdAnswers(true);
-    const auto connection = backend->open(paths(*backend).at(0), nullptr);
+    const auto connection = openOrFail(*backend, paths(*backend).at(0));
     ASSERT_TRUE(connection);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
     protocol::StatusReport answer{};
@@ -149,7 +149,7 @@ TEST_F(SimulatedBusTest, WithheldAnswerTimesOut) {
 
 TEST_F(SimulatedBusTest, FailingWritesReachNothing) {
     const auto generator = bus->plugGenerator();
-    const auto connection = backend->open(paths(*backend).at(0), nullptr);
+    const auto connection = openOrFail(*backend, paths(*backend).at(0));
     ASSERT_TRUE(connection);
     generator->setWritesFail(true);
     EXPECT_EQ(writeReport(*connection, Output12_5MHz), -1);
@@ -165,7 +165,7 @@ TEST_F(SimulatedBusTest, FailingWritesReachNothing) {
 
 TEST_F(SimulatedBusTest, SlowWriteTakesItsDelay) {
     const auto generator = bus->plugGenerator();
-    const auto connection = backend->open(paths(*backend).at(0), nullptr);
+    const auto connection = openOrFail(*backend, paths(*backend).at(0));
     ASSERT_TRUE(connection);
     generator->setWriteDelay(30ms);
     const auto start = std::chrono::steady_clock::now();
@@ -178,7 +178,7 @@ TEST_F(SimulatedBusTest, SlowWriteTakesItsDelay) {
 TEST_F(SimulatedBusTest, OtherDeviceTakesWritesAndNeverAnswers) {
     const std::string path =
         bus->plugDevice(protocol::GeneratorVendorId, protocol::GeneratorProductId);
-    const auto connection = backend->open(path, nullptr);
+    const auto connection = openOrFail(*backend, path);
     ASSERT_TRUE(connection);
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
     protocol::StatusReport answer{};
@@ -189,17 +189,17 @@ TEST_F(SimulatedBusTest, OtherDeviceTakesWritesAndNeverAnswers) {
 }
 
 TEST_F(SimulatedBusTest, OpeningAnAbsentDeviceFailsWithWords) {
-    std::string error;
-    EXPECT_FALSE(backend->open("sim:1", &error));
-    EXPECT_NE(error.find("sim:1"), std::string::npos);
-    EXPECT_FALSE(backend->open("", nullptr));
+    const auto absent = backend->open("sim:1");
+    ASSERT_FALSE(absent);
+    EXPECT_EQ(absent.error(), "The device sim:1 is no longer attached.");
+    EXPECT_FALSE(backend->open(""));
 }
 
 TEST_F(SimulatedBusTest, CountsOpensAndCloses) {
     const auto generator = bus->plugGenerator();
     const std::string path = paths(*backend).at(0);
-    auto first = backend->open(path, nullptr);
-    auto second = backend->open(path, nullptr);
+    auto first = openOrFail(*backend, path);
+    auto second = openOrFail(*backend, path);
     EXPECT_EQ(generator->openCount(), 2);
     EXPECT_EQ(generator->closeCount(), 0);
     first.reset();
@@ -213,7 +213,7 @@ TEST_F(SimulatedBusTest, CountsOpensAndCloses) {
 TEST_F(SimulatedBusTest, ReplugKeepsSettingsButNotTheOldAttachment) {
     const auto generator = bus->plugGenerator();
     const std::string oldPath = paths(*backend).at(0);
-    const auto oldConnection = backend->open(oldPath, nullptr);
+    const auto oldConnection = openOrFail(*backend, oldPath);
     ASSERT_TRUE(oldConnection);
     EXPECT_EQ(writeReport(*oldConnection, Output12_5MHz), 9);
     EXPECT_EQ(writeReport(*oldConnection, StatusRequest), 9); // answer left unread
@@ -222,7 +222,7 @@ TEST_F(SimulatedBusTest, ReplugKeepsSettingsButNotTheOldAttachment) {
     protocol::StatusReport answer{};
     EXPECT_EQ(oldConnection->readTimeout(answer.data(), answer.size(), 0), -1);
     EXPECT_EQ(writeReport(*oldConnection, StatusRequest), -1);
-    EXPECT_FALSE(backend->open(oldPath, nullptr));
+    EXPECT_FALSE(backend->open(oldPath));
 
     bus->plugGenerator(generator);
     const std::vector<std::string> newPaths = paths(*backend);
@@ -230,7 +230,7 @@ TEST_F(SimulatedBusTest, ReplugKeepsSettingsButNotTheOldAttachment) {
     EXPECT_NE(newPaths[0], oldPath);
     EXPECT_EQ(oldConnection->readTimeout(answer.data(), answer.size(), 0), -1);
 
-    const auto connection = backend->open(newPaths[0], nullptr);
+    const auto connection = openOrFail(*backend, newPaths[0]);
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 0), 0) << "stale answer";
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
@@ -242,14 +242,14 @@ TEST_F(SimulatedBusTest, BackendAndConnectionOutliveTheBus) {
     backend->watch([&] { ++changes; });
     bus->plugGenerator();
     const std::string path = paths(*backend).at(0);
-    const auto connection = backend->open(path, nullptr);
+    const auto connection = openOrFail(*backend, path);
     ASSERT_TRUE(connection);
 
     bus.reset();
     runEventLoopOnce();
     EXPECT_EQ(changes, 1); // the plug, queued before the bus went
     EXPECT_TRUE(backend->enumerate().empty());
-    EXPECT_FALSE(backend->open(path, nullptr));
+    EXPECT_FALSE(backend->open(path));
     protocol::StatusReport answer{};
     EXPECT_EQ(writeReport(*connection, StatusRequest), -1);
     EXPECT_EQ(connection->readTimeout(answer.data(), answer.size(), 0), -1);
@@ -257,7 +257,7 @@ TEST_F(SimulatedBusTest, BackendAndConnectionOutliveTheBus) {
 
 TEST_F(SimulatedBusTest, ConnectionOutlivesItsBackend) {
     bus->plugGenerator();
-    auto connection = backend->open(paths(*backend).at(0), nullptr);
+    auto connection = openOrFail(*backend, paths(*backend).at(0));
     ASSERT_TRUE(connection);
     backend.reset();
     EXPECT_EQ(writeReport(*connection, StatusRequest), 9);
