@@ -164,8 +164,9 @@ void WindowStartRuleTest::startFollowsTheLastManualSet() {
     checkStart(false);
     if (QTest::currentTestFailed())
         return;
-    // A Set of another page leaves the rule as it is.
-    widget<QPushButton>(*fixture_->form, "Button_PLL_set")->click();
+    // A Set of another page leaves the rule as it is. Not the PLL page's: takeCommands sends
+    // a PLL Set behind as its marker, and the same reports twice would blur where it ends.
+    widget<QPushButton>(*fixture_->form, "Button_presets_set")->click();
     QVERIFY(fixture_->takeCommands());
     checkStart(false);
     if (QTest::currentTestFailed())
