@@ -36,9 +36,18 @@ int usageError(const QString &command, const QString &message) {
     return ExitBadInput;
 }
 
-// The options every command takes: the generator's, and the server's for --connect.
+// The options every command takes: the generator's, and the server's for --connect. A
+// script never drives a generator it did not name: without --serial, dds-ctl takes the
+// first one found or none (the window takes the first free one).
 QList<QCommandLineOption> globalOptions() {
-    return generator::programOptions() << connectOption();
+    QList<QCommandLineOption> options = generator::programOptions();
+    for (QCommandLineOption &option : options) {
+        if (option.names().contains(QStringLiteral("serial")))
+            option.setDescription(QStringLiteral(
+                "The generator with this serial number (see 'dds-ctl list'); without it, the "
+                "first one found; if another program holds it, dds-ctl says who and stops."));
+    }
+    return options << connectOption();
 }
 
 // --connect with a command that runs only here, or with an option for a generator here.

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/output.h"
+#include "device/lock_holder.h"
 #include "generator/program_options.h"
 #include "protocol/report.h"
 
@@ -53,14 +54,18 @@ int runList(const Invocation &invocation) {
     const generator::ChosenBackend &chosen = *choice;
     const QString &serial = invocation.program.serial;
     std::vector<device::HidDeviceInfo> devices = chosen.backend->enumerate();
+    // Read from the lock files without taking a lock: listing never stands in a program's way.
+    const HolderLookup heldBy = [](const device::HidDeviceInfo &info) {
+        return device::lockHolder(info.serialNumber, info.path);
+    };
     if (!serial.isEmpty()) {
         std::erase_if(devices, [&](const device::HidDeviceInfo &info) {
             return QString::fromStdWString(info.serialNumber) != serial;
         });
     }
-    const std::vector<std::string> lines = generatorLines(devices);
+    const std::vector<std::string> lines = generatorLines(devices, heldBy);
     if (!lines.empty() && invocation.parser.isSet(QStringLiteral("json"))) {
-        printLine(generatorsJson(devices));
+        printLine(generatorsJson(devices, heldBy));
         return ExitOk;
     }
     if (lines.empty()) {
@@ -111,15 +116,21 @@ std::string printablePath(const std::string &text) {
     return path;
 }
 
+std::optional<std::string> holderOf(const HolderLookup &heldBy, const device::HidDeviceInfo &info) {
+    return heldBy ? heldBy(info) : std::nullopt;
+}
+
 } // namespace
 
-std::string generatorsJson(const std::vector<device::HidDeviceInfo> &devices) {
+std::string generatorsJson(const std::vector<device::HidDeviceInfo> &devices,
+                           const HolderLookup &heldBy) {
     const auto text = [](const std::string &utf8) { return QString::fromStdString(utf8); };
     QJsonArray generators;
     for (const device::HidDeviceInfo &info : devices) {
         if (!isGenerator(info))
             continue;
         const std::string serial = printable(info.serialNumber);
+        const std::optional<std::string> holder = holderOf(heldBy, info);
         generators.append(QJsonObject{
             {QStringLiteral("path"), text(printablePath(info.path))},
             {QStringLiteral("serial"), serial.empty() ? QJsonValue() : text(serial)},
@@ -127,12 +138,14 @@ std::string generatorsJson(const std::vector<device::HidDeviceInfo> &devices) {
             {QStringLiteral("release"), text(versionText(info.attributes.VersionNumber).substr(4))},
             {QStringLiteral("manufacturer"), text(printable(info.manufacturer))},
             {QStringLiteral("product"), text(printable(info.product))},
+            {QStringLiteral("held_by"), holder ? QJsonValue(text(*holder)) : QJsonValue()},
         });
     }
     return QJsonDocument(generators).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices) {
+std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo> &devices,
+                                        const HolderLookup &heldBy) {
     std::vector<std::string> lines;
     for (const device::HidDeviceInfo &info : devices) {
         if (!isGenerator(info))
@@ -142,6 +155,9 @@ std::vector<std::string> generatorLines(const std::vector<device::HidDeviceInfo>
         lines.push_back(path + "\t" + (serial.empty() ? "-" : serial) + "\t" +
                         versionText(info.attributes.VersionNumber) + "\t" +
                         printable(info.manufacturer) + "\t" + printable(info.product));
+        // Only a held generator gains a column, so the lines of free ones stay as they were.
+        if (const std::optional<std::string> holder = holderOf(heldBy, info))
+            lines.back() += "\tin use by " + *holder;
     }
     return lines;
 }
@@ -152,16 +168,18 @@ CommandSpec listCommand() {
         QStringLiteral("List the attached generators."),
         QStringLiteral(
             "Lists the attached generators (USB 16c0:05df), one per line, tab-separated: path, "
-            "serial number, release (Ver=a.b.c.d), manufacturer and product. Other devices "
-            "built on the same USB id show here too; their manufacturer and product strings "
-            "tell them apart."),
+            "serial number, release (Ver=a.b.c.d), manufacturer and product, and for a "
+            "generator another program holds, which one ('in use by dds-panel (pid 123)'). "
+            "Other devices built on the same USB id show here too; their manufacturer and "
+            "product strings tell them apart."),
         {},
         0,
         0,
         {
             {QStringLiteral("json"),
              QStringLiteral("Print one JSON array for scripts, an object per generator: path, "
-                            "serial (null if none), release (a.b.c.d), manufacturer, product.")},
+                            "serial (null if none), release (a.b.c.d), manufacturer, product, "
+                            "held_by ('dds-panel (pid 123)', null if free).")},
         },
         runList,
     };

@@ -23,6 +23,7 @@ generator::GeneratorSettings commandSettings(const generator::ProgramOptions &op
                                              std::shared_ptr<device::WireLog> wireLog) {
     generator::GeneratorSettings settings;
     settings.serial = options.serial;
+    settings.firstOnly = true;
     settings.lockAs = QStringLiteral("dds-ctl");
     settings.pollWhenTaken = true;
     settings.wireLog = std::move(wireLog);

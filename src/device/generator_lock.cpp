@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device/generator_lock.h"
 
+#include "device/lock_holder.h"
 #include "entry/result.h"
 
 #include <cerrno>
@@ -19,8 +20,6 @@ namespace dds::device {
 namespace {
 
 constexpr std::size_t MaxKeptKeyLength = 64;
-constexpr std::size_t MaxHolderNameLength = 64;
-constexpr std::size_t HolderFileReadLimit = 256;
 
 bool isSafeNameCharacter(std::uint32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -55,33 +54,6 @@ dds::Outcome<> ensurePrivateDirectory(const std::string &dir) {
         return dds::Refused{"the lock directory " + dir +
                             " is not a private directory of this user"};
     return dds::Done{};
-}
-
-// "<pid> <program>" as the holder wrote it; the file may hold anything, so only a number and
-// printable ASCII are taken from it.
-std::string describeHolder(int fd) {
-    char buffer[HolderFileReadLimit] = {};
-    const ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
-    if (got <= 0)
-        return "another program";
-    const std::string content(buffer, static_cast<std::size_t>(got));
-    std::size_t i = 0;
-    long long pid = 0;
-    while (i < content.size() && content[i] >= '0' && content[i] <= '9' && pid < 100'000'000)
-        pid = pid * 10 + (content[i++] - '0');
-    if (i == 0 || pid <= 0)
-        return "another program";
-    std::string program;
-    if (i < content.size() && content[i] == ' ') {
-        for (++i; i < content.size() && content[i] != '\n'; ++i) {
-            const unsigned char c = static_cast<unsigned char>(content[i]);
-            if (c < 0x20 || c > 0x7E || program.size() >= MaxHolderNameLength)
-                break;
-            program.push_back(static_cast<char>(c));
-        }
-    }
-    const std::string pidText = "pid " + std::to_string(pid);
-    return program.empty() ? "another program (" + pidText + ")" : program + " (" + pidText + ")";
 }
 
 } // namespace

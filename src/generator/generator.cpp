@@ -110,6 +110,8 @@ bool Generator::HIDCtlEnumerate(device::HidDevice &device, int index) {
     // where checking it out would orphan the first.
     if (!isGenerator(device.Attributes()) || held_)
         return true;
+    if (settings_.firstOnly && take_.kind != TakeOutcome::Kind::NoGenerator)
+        return true; // the chosen one was tried and could not be had
     if (!isChosen(device)) {
         take_.others << displayName(device);
         return true;

@@ -36,6 +36,10 @@ namespace dds::generator {
 // What a program asks of its generator.
 struct GeneratorSettings {
     QString serial = {}; // the generator with this serial; empty: the first one found
+    // The first generator found (or with the serial) and no other: when another program
+    // holds it or it cannot be opened, none is taken, so a script never drives one it did
+    // not mean (dds-ctl). Otherwise the first one that can be had (the window).
+    bool firstOnly = false;
     // The program named in the per-generator lock, for whoever comes second; empty: no lock
     // (tests that drive several programs' cores on one simulated bus).
     QString lockAs = {};

@@ -3,6 +3,12 @@
 
 #include "device/hidapi/hidapi_backend.h"
 #include "sim/simulated_bus.h"
+#include "sim/simulated_generator.h"
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace dds::generator {
 
@@ -36,11 +42,28 @@ ProgramOptions readProgramOptions(const QCommandLineParser &parser) {
 
 namespace {
 
+// DDS_SIMULATE_SERIALS="A,B": a bench of several simulated generators, plugged in in that
+// order; unset, the one generator SIM-0001.
+std::vector<std::wstring> simulatedSerials() {
+    std::vector<std::wstring> serials;
+    const QStringList named =
+        qEnvironmentVariable("DDS_SIMULATE_SERIALS").split(u',', Qt::SkipEmptyParts);
+    for (const QString &serial : named) {
+        if (!serial.trimmed().isEmpty())
+            serials.push_back(serial.trimmed().toStdWString());
+    }
+    return serials;
+}
+
 // The simulated bus's backend keeps only a weak hold on the bus; this one keeps it alive.
 class SimulatedGeneratorBackend : public device::HidBackend {
 public:
     SimulatedGeneratorBackend() : bus_(sim::SimulatedBus::create()) {
-        bus_->plugGenerator();
+        const std::vector<std::wstring> serials = simulatedSerials();
+        if (serials.empty())
+            bus_->plugGenerator();
+        for (const std::wstring &serial : serials)
+            bus_->plugGenerator(std::make_shared<sim::SimulatedGenerator>(serial));
         inner_ = bus_->makeBackend();
     }
 

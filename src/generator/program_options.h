@@ -34,7 +34,8 @@ struct ChosenBackend {
     std::shared_ptr<device::WireLog> wireLog; // nullptr without --wire-log
 };
 
-// hidapi, or a simulated bus with one generator plugged in (the bus lives as long as the
+// hidapi, or a simulated bus with one generator plugged in, SIM-0001, or those that
+// DDS_SIMULATE_SERIALS names ("A,B", plugged in in that order; the bus lives as long as the
 // backend), wrapped in the wire log when asked. Refused, saying why, when the wire log
 // cannot be written.
 dds::Result<ChosenBackend> chooseBackend(const ProgramOptions &options);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device/generator_lock.h"
 #include "device/hid_backend.h"
+#include "device/lock_holder.h"
 #include "device/wire_log.h"
 #include "sim/simulated_bus.h"
 
@@ -66,6 +67,31 @@ TEST(GeneratorLock, HolderNameFromAnUntrustedFile) {
     const GeneratorLock::Attempt busy = second.acquire(L"LOCK-3", "p", "x");
     EXPECT_EQ(busy.outcome, Outcome::Busy);
     EXPECT_EQ(busy.holder, "another program (pid " + std::to_string(getpid()) + ")");
+}
+
+// list's look at a lock: who holds it, read without taking it or making its file; a file
+// left naming a program that is gone (it ended without letting go) is no hold.
+TEST(GeneratorLock, HolderLookedUpWithoutTakingTheLock) {
+    const std::string file =
+        GeneratorLock::directory() + "/" + GeneratorLock::fileName(L"LOCK-5", "p");
+    EXPECT_EQ(dds::device::lockHolder(L"LOCK-5", "p"), std::nullopt);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+
+    GeneratorLock holder;
+    ASSERT_EQ(holder.acquire(L"LOCK-5", "p", "dds-panel").outcome, Outcome::Acquired);
+    const std::string named = "dds-panel (pid " + std::to_string(getpid()) + ")";
+    EXPECT_EQ(dds::device::lockHolder(L"LOCK-5", "p"), named);
+    EXPECT_EQ(dds::device::lockHolder(L"LOCK-6", "p"), std::nullopt);
+    holder.release();
+    EXPECT_EQ(dds::device::lockHolder(L"LOCK-5", "p"), std::nullopt);
+    // Looked at, never taken: the next program gets it.
+    EXPECT_EQ(GeneratorLock().acquire(L"LOCK-5", "p", "dds-ctl").outcome, Outcome::Acquired);
+
+    QFile stale(QString::fromStdString(file));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stale.write("1 dds-panel\n");
+    stale.close();
+    EXPECT_EQ(dds::device::lockHolder(L"LOCK-5", "p"), std::nullopt);
 }
 
 // Where the directory is not this user's alone, no lock is taken, and the caller is told.

@@ -102,11 +102,9 @@ TEST(DeviceListing, JsonHasTheLinesFields) {
     ASSERT_TRUE(json.isArray());
     const auto generator = [](const char *path, QJsonValue serial, const char *release,
                               const QString &manufacturer, const QString &product) {
-        return QJsonObject{{"path", path},
-                           {"serial", serial},
-                           {"release", release},
-                           {"manufacturer", manufacturer},
-                           {"product", product}};
+        return QJsonObject{{"path", path},       {"serial", serial},
+                           {"release", release}, {"manufacturer", manufacturer},
+                           {"product", product}, {"held_by", QJsonValue()}};
     };
     EXPECT_EQ(
         json.array(),
@@ -117,6 +115,35 @@ TEST(DeviceListing, JsonHasTheLinesFields) {
                       QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac")),
         }));
     EXPECT_EQ(dds::cli::generatorsJson({}), "[]");
+}
+
+// Who holds a generator, asked of each generator listed (never of other devices): a held one
+// gains it as a last column and in held_by; a free one's line stays as it was.
+TEST(DeviceListing, HeldGeneratorsNameTheirHolder) {
+    std::vector<std::string> asked;
+    const dds::cli::HolderLookup heldBy =
+        [&asked](const dds::device::HidDeviceInfo &info) -> std::optional<std::string> {
+        asked.push_back(info.path);
+        if (info.path == "/dev/hidraw3")
+            return "dds-panel (pid 123)";
+        return std::nullopt;
+    };
+    const std::vector<std::string> lines = dds::cli::generatorLines(attachedDevices(), heldBy);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dev/hidraw1", "/dev/hidraw3", "/dev/hidraw4"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "/dev/hidraw1\tA1B2\tVer=0.1.0.0\tmaker.example\tDDS generator");
+    EXPECT_EQ(lines[1],
+              "/dev/hidraw3\t-\tVer=A.B.C.D\twww.dcttech.com\tUSBRelay2\tin use by dds-panel "
+              "(pid 123)");
+
+    const QJsonArray json =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(dds::cli::generatorsJson(attachedDevices(), heldBy)))
+            .array();
+    ASSERT_EQ(json.size(), 3);
+    EXPECT_EQ(json[0].toObject().value("held_by"), QJsonValue());
+    EXPECT_EQ(json[1].toObject().value("held_by"), QJsonValue("dds-panel (pid 123)"));
+    EXPECT_EQ(json[2].toObject().value("held_by"), QJsonValue());
 }
 
 TEST(DeviceListing, GeneratorsOnlyWithTheirStrings) {

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,7 +34,8 @@ struct Outcome {
     int exitCode = -1;
     QString out;
     QString err;
-    QStringList wire; // "> 00 20 …" and "< 00 00 …", without times and notes
+    QStringList wire;   // "> 00 20 …" and "< 00 00 …", without times and notes
+    QStringList opened; // the paths opened ("sim:2"), from the log's notes
 };
 
 // One user's environment: a runtime directory (for the generator locks) and wire logs of its
@@ -71,6 +75,7 @@ public:
         run.out = QString::fromUtf8(process.readAllStandardOutput());
         run.err = QString::fromUtf8(process.readAllStandardError());
         run.wire = wire(log);
+        run.opened = opened(log);
         return run;
     }
 
@@ -92,15 +97,31 @@ public:
     }
 
     static QStringList wire(const QString &log) {
+        QStringList lines;
+        for (const QString &body : logLines(log)) {
+            if (body.startsWith('>') || body.startsWith('<'))
+                lines << body;
+        }
+        return lines;
+    }
+
+    static QStringList opened(const QString &log) {
+        QStringList paths;
+        for (const QString &body : logLines(log)) {
+            if (body.startsWith(QStringLiteral("# open ")))
+                paths << body.mid(7);
+        }
+        return paths;
+    }
+
+    // The log's lines without their times.
+    static QStringList logLines(const QString &log) {
         QFile file(log);
         QStringList lines;
         if (log.isEmpty() || !file.open(QIODevice::ReadOnly))
             return lines;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
-            const QString body = line.section(' ', 1);
-            if (body.startsWith('>') || body.startsWith('<'))
-                lines << body;
-        }
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n'))
+            lines << line.section(' ', 1);
         return lines;
     }
 
@@ -290,9 +311,9 @@ TEST(DdsCtlProcess, ListAndStatus) {
     EXPECT_EQ(list.out, "sim:1\tSIM-0001\tVer=0.1.0.0\tSimulated\tDDS generator (simulated)\n");
     const Outcome listJson = ctl.run({"list", "--json"});
     EXPECT_EQ(listJson.exitCode, ExitOk);
-    EXPECT_EQ(listJson.out,
-              "[{\"manufacturer\":\"Simulated\",\"path\":\"sim:1\",\"product\":\"DDS "
-              "generator (simulated)\",\"release\":\"0.1.0.0\",\"serial\":\"SIM-0001\"}]\n");
+    EXPECT_EQ(listJson.out, "[{\"held_by\":null,\"manufacturer\":\"Simulated\",\"path\":\"sim:1\","
+                            "\"product\":\"DDS generator (simulated)\",\"release\":\"0.1.0.0\","
+                            "\"serial\":\"SIM-0001\"}]\n");
 
     const Outcome status = ctl.run({"status"});
     EXPECT_EQ(status.exitCode, ExitOk);
@@ -362,6 +383,58 @@ TEST(DdsCtlProcess, OneProgramPerGenerator) {
     ::kill(static_cast<pid_t>(holder->processId()), SIGINT);
     EXPECT_EQ(ctl.finish(*holder, log).exitCode, ExitOk);
     EXPECT_EQ(ctl.run({"status"}).exitCode, ExitOk);
+}
+
+// A bench of two generators, the first held by another program: without --serial dds-ctl
+// takes the first one found or none, so it says who holds that one and drives neither; it
+// drives the second when told its serial; list says which one is held, and by whom.
+TEST(DdsCtlProcess, NeverAGeneratorItDidNotName) {
+    DdsCtl ctl;
+    const QStringList bench{"DDS_SIMULATE_SERIALS=SIM-0001,SIM-0002"};
+    const QString log = ctl.path("holder.log");
+    const auto holder =
+        ctl.start({"sweep", "1", "1", "150", "--interval", "50", "--power", "0"}, log);
+    ASSERT_TRUE(waitForLine(log, ">"));
+    const QString held = QStringLiteral("dds-ctl (pid %1)").arg(holder->processId());
+
+    const QStringList set{"set", "12.5MHz", "5dBm"};
+    for (const QStringList &arguments : {set, QStringList{"status"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome refused = ctl.run(arguments, bench);
+        EXPECT_EQ(refused.exitCode, ExitNoGenerator);
+        EXPECT_EQ(refused.err, "dds-ctl: generator SIM-0001 is in use by " + held + "\n");
+        EXPECT_EQ(refused.opened, QStringList()); // neither generator was even opened
+        EXPECT_EQ(refused.wire, QStringList());
+    }
+
+    const Outcome second = ctl.run(QStringList{"--serial", "SIM-0002"} + set, bench);
+    EXPECT_EQ(second.exitCode, ExitOk) << second.err.toStdString();
+    EXPECT_EQ(second.opened, QStringList{"sim:2"});
+    // What is left out stays as the generator reports it (SetKeepsWhatIsLeftOut).
+    EXPECT_EQ(sent(second), (QStringList{"00 32 00 00 00 00 00 00 00", "00 12 01 00 00 00 00 00 00",
+                                         "00 20 00 DD 0E E9 02 5A 0C"}));
+
+    const QString first = "sim:1\tSIM-0001\tVer=0.1.0.0\tSimulated\tDDS generator (simulated)";
+    const QString other = "sim:2\tSIM-0002\tVer=0.1.0.0\tSimulated\tDDS generator (simulated)";
+    const Outcome list = ctl.run({"list"}, bench);
+    EXPECT_EQ(list.exitCode, ExitOk);
+    EXPECT_EQ(list.out, first + "\tin use by " + held + "\n" + other + "\n");
+    const Outcome json = ctl.run({"list", "--json"}, bench);
+    EXPECT_EQ(json.exitCode, ExitOk);
+    const QJsonArray listed = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(listed.size(), 2) << json.out.toStdString();
+    EXPECT_EQ(listed[0].toObject().value("held_by"), QJsonValue(held));
+    EXPECT_EQ(listed[1].toObject().value("held_by"), QJsonValue());
+    // Listing took no lock: the holder still has it, and the second is still free.
+    EXPECT_EQ(ctl.run({"--serial", "SIM-0002", "status"}, bench).exitCode, ExitOk);
+    EXPECT_EQ(holder->state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(holder->processId()), SIGINT);
+    EXPECT_EQ(ctl.finish(*holder, log).exitCode, ExitOk);
+    EXPECT_EQ(ctl.run({"list"}, bench).out, first + "\n" + other + "\n");
+    const Outcome freed = ctl.run({"status"}, bench);
+    EXPECT_EQ(freed.exitCode, ExitOk) << freed.err.toStdString();
+    EXPECT_EQ(freed.opened, QStringList{"sim:1"});
 }
 
 // Ctrl-C is the sweep's Stop: a clean end with exit code 0, and what was sent are the page's
@@ -1109,6 +1182,12 @@ TEST(DdsCtlProcess, TheWindowHoldsItsGenerator) {
     EXPECT_EQ(refused.err,
               QStringLiteral("dds-ctl: generator SIM-0001 is in use by dds-panel (pid %1)\n")
                   .arg(window.processId()));
+    // On a bench of two, a script that names none does not turn to the second one.
+    const Outcome bench =
+        ctl.run({"set", "12.5MHz", "5dBm"}, {"DDS_SIMULATE_SERIALS=SIM-0001,SIM-0002"});
+    EXPECT_EQ(bench.exitCode, ExitNoGenerator);
+    EXPECT_EQ(bench.err, refused.err);
+    EXPECT_EQ(bench.opened, QStringList());
 
     window.terminate();
     ASSERT_TRUE(window.waitForFinished(10'000));

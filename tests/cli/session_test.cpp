@@ -146,6 +146,29 @@ TEST_F(SessionTest, TheSecondProgramIsToldWhoHoldsTheGenerator) {
     EXPECT_TRUE(pumpUntil([&] { return whyNotTaken(later).isEmpty(); }));
 }
 
+// Two generators, the window holding the first: dds-ctl without --serial does not turn to
+// the second (a script never drives a generator it did not name), and takes it when named;
+// a second window takes the first free one, as the window always has.
+TEST_F(SessionTest, DdsCtlTakesTheFirstOrNone) {
+    plug(L"GEN-A");
+    const auto second = plug(L"GEN-B");
+    Generator &panel = window();
+    ASSERT_EQ(panel.serialNumber(), "GEN-A");
+
+    Generator &unnamed = ctl();
+    EXPECT_EQ(whyNotTaken(unnamed),
+              QStringLiteral("generator GEN-A is in use by dds-panel (pid %1)").arg(getpid()));
+    EXPECT_FALSE(unnamed.submit({report("00 12 00 00 03 00 00 00 00")}));
+    pumpFor(50ms);
+    EXPECT_EQ(received(*second), Reports{});
+    generators.pop_back(); // dds-ctl exits; its core would try again every second
+
+    EXPECT_EQ(whyNotTaken(ctl(QStringLiteral("GEN-B"))), "");
+    generators.pop_back();
+
+    EXPECT_EQ(window().serialNumber(), "GEN-B");
+}
+
 TEST_F(SessionTest, CannotOpenSaysWhatTheBackendSays) {
     plug(L"GEN-A");
     const auto script = std::make_shared<dds::test::LinkScript>();
