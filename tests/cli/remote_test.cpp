@@ -68,7 +68,7 @@ TEST(Connect, ManualMessageKeepsWhatIsLeftOut) {
 // Errors about the generator (none held, no status, a write that failed) are exit code 1
 // whatever else was refused; a refused value or command is 2.
 TEST(Connect, ServerErrorsAsExitCodes) {
-    const dds::cli::RemoteTarget target{"127.0.0.1", 5025, "127.0.0.1:5025", {}};
+    const dds::cli::RemoteTarget target{"127.0.0.1", 5025, "127.0.0.1:5025", {}, {}, {}};
     const std::pair<std::vector<std::string>, int> cases[] = {
         {{}, dds::cli::ExitOk},
         {{"-222,\"Data out of range;frequency 250 MHz not in 1 to 200 MHz\""},
