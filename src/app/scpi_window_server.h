@@ -15,8 +15,8 @@ namespace dds::generator {
 class Generator;
 }
 
-// dds-panel --scpi: the SCPI server on the address --listen names (loopback by default),
-// driving the window's generator.
+// dds-panel --scpi: the SCPI server on the address --listen names (loopback by default) and
+// on this user's local socket (scpi/server/local_socket.h), driving the window's generator.
 class ScpiWindowServer {
 public:
     ScpiWindowServer(dds::generator::Generator &generator, const PanelOptions &options);
