@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/scpi_window_server.h"
 
-#include "scpi/server/listen_options.h"
 #include "generator/generator.h"
+#include "scpi/server/listen_options.h"
 #include "scpi/server/local_socket.h"
 
 #include <QCoreApplication>
@@ -28,8 +28,8 @@ ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator,
     QObject::connect(&server_, &dds::scpi::ScpiServer::clientRefused,
                      [](const QHostAddress &peer) { say(dds::scpi::refusedNotice(peer)); });
     QObject::connect(&server_, &dds::scpi::ScpiServer::localClientRefused, [](qint64 uid) {
-        say(dds::scpi::localRefusedNotice(
-            uid < 0 ? std::nullopt : std::optional<uid_t>(static_cast<uid_t>(uid))));
+        say(dds::scpi::localRefusedNotice(uid < 0 ? std::nullopt
+                                                  : std::optional<uid_t>(static_cast<uid_t>(uid))));
     });
 }
 

@@ -57,18 +57,16 @@ public:
                 tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                 return std::nullopt;
             }
-            const QString why = tcp->error() == QAbstractSocket::SocketTimeoutError
-                                    ? timedOut
-                                    : tcp->errorString();
+            const QString why =
+                tcp->error() == QAbstractSocket::SocketTimeoutError ? timedOut : tcp->errorString();
             tcp->abort();
             return why;
         }
         local->connectToServer(target.localPath);
         if (local->waitForConnected(wait))
             return std::nullopt;
-        const QString why = local->error() == QLocalSocket::SocketTimeoutError
-                                ? timedOut
-                                : local->errorString();
+        const QString why =
+            local->error() == QLocalSocket::SocketTimeoutError ? timedOut : local->errorString();
         local->abort();
         return why;
     }
@@ -126,8 +124,7 @@ dds::Result<std::string, QString> RemoteSession::query(const std::string &line,
         return dds::Refused{sent.error()};
     QDeadlineTimer deadline(timeout);
     while (!socket_.canReadLine()) {
-        if (!connected() ||
-            !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        if (!connected() || !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             if (socket_.canReadLine())
                 break;
             return dds::Refused{deadline.hasExpired()

@@ -20,8 +20,8 @@ namespace dds::cli {
 inline constexpr std::chrono::milliseconds ConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds AnswerTimeout{15000};
 
-// One connection to a SCPI server, on TCP or its local socket, line by line, every wait bounded. Without an event loop:
-// dds-ctl has no window to keep responsive.
+// One connection to a SCPI server, on TCP or its local socket, line by line, every wait bounded.
+// Without an event loop: dds-ctl has no window to keep responsive.
 class RemoteSession {
 public:
     explicit RemoteSession(RemoteTarget target);

@@ -76,9 +76,9 @@ dds::Result<QString, NoLocalSocket> localSocket(scpi::ScpiServer &server, const 
     return path;
 }
 
-// The SCPI server on TCP and the local socket until Ctrl-C, over the generator. When the generator is lost the
-// server goes on without one (commands that need it answer "Hardware missing") until it is
-// taken again; a running sweep keeps running, as the window's does.
+// The SCPI server on TCP and the local socket until Ctrl-C, over the generator. When the generator
+// is lost the server goes on without one (commands that need it answer "Hardware missing") until it
+// is taken again; a running sweep keeps running, as the window's does.
 int runServe(const Invocation &invocation) {
     const quint16 port = portOf(invocation.value(PortOption));
     const QHostAddress address = addressOf(invocation.value(ListenOption));

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -421,21 +424,23 @@ TEST_F(ServerTest, AnotherUserIsRefusedAtTheLocalSocket) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Only system calls here: the parent's threads are not in the child.
+        // Only raw system calls here: the parent's threads (and a sanitizer's bookkeeping
+        // of them) are not in the child.
         alarm(10);
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+        if (syscall(SYS_setgid, Nobody) != 0 || syscall(SYS_setuid, Nobody) != 0)
             _exit(3);
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const auto fd = static_cast<int>(syscall(SYS_socket, AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.constData());
-        if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(path.size())));
+        if (syscall(SYS_connect, fd, &address, sizeof address) != 0)
             _exit(2);
         const char query[] = "*IDN?\n";
-        if (write(fd, query, sizeof query - 1) < 0) {
-        }
+        // The server may have closed already: no SIGPIPE for that.
+        syscall(SYS_sendto, fd, query, sizeof query - 1, MSG_NOSIGNAL, nullptr, 0);
         char answer[64];
-        _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);
+        _exit(syscall(SYS_read, fd, answer, sizeof answer) > 0 ? 1 : 0);
     }
     EXPECT_TRUE(waitFor([&] { return !refused.empty(); }));
     int status = 0;

@@ -31,8 +31,7 @@ struct Endpoint {
 // A client of the server on a loopback socket or its local socket.
 class Client {
 public:
-    explicit Client(quint16 port,
-                    const QHostAddress &host = QHostAddress(QHostAddress::LocalHost))
+    explicit Client(quint16 port, const QHostAddress &host = QHostAddress(QHostAddress::LocalHost))
         : tcp_(std::make_unique<QTcpSocket>()), socket_(*tcp_) {
         tcp_->connectToHost(host, port);
     }

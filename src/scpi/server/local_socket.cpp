@@ -36,22 +36,22 @@ dds::Result<QString, QString> localSocketFolder() {
             "runtime folder, /run/user/UID, that a login session sets)")};
     const QByteArray folder = runtime + "/dds-panel";
     if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-        return dds::Refused{QStringLiteral("no local socket: cannot make %1: %2")
-                                .arg(QString::fromLocal8Bit(folder),
-                                     QString::fromLocal8Bit(std::strerror(errno)))};
+        return dds::Refused{
+            QStringLiteral("no local socket: cannot make %1: %2")
+                .arg(QString::fromLocal8Bit(folder), QString::fromLocal8Bit(std::strerror(errno)))};
     struct stat info {};
     if (lstat(folder.constData(), &info) != 0)
-        return dds::Refused{QStringLiteral("no local socket: cannot read %1: %2")
-                                .arg(QString::fromLocal8Bit(folder),
-                                     QString::fromLocal8Bit(std::strerror(errno)))};
+        return dds::Refused{
+            QStringLiteral("no local socket: cannot read %1: %2")
+                .arg(QString::fromLocal8Bit(folder), QString::fromLocal8Bit(std::strerror(errno)))};
     // Another user's folder, or one others may enter, would let them reach or replace it.
     if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
         return dds::Refused{
             QStringLiteral("no local socket: %1 must be a folder of this user's own, closed to "
                            "others (chmod 700); it is %2, owner uid %3, mode %4")
-                .arg(QString::fromLocal8Bit(folder),
-                     S_ISDIR(info.st_mode) ? QStringLiteral("a folder")
-                                           : QStringLiteral("not a folder"))
+                .arg(QString::fromLocal8Bit(folder), S_ISDIR(info.st_mode)
+                                                         ? QStringLiteral("a folder")
+                                                         : QStringLiteral("not a folder"))
                 .arg(info.st_uid)
                 .arg(info.st_mode & 07777, 4, 8, QChar(u'0'))};
     return QString::fromLocal8Bit(folder);
@@ -87,8 +87,7 @@ QStringList localSocketNames(const QString &folder) {
 std::optional<uid_t> peerUid(qintptr descriptor) {
     struct ucred credentials {};
     socklen_t size = sizeof credentials;
-    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
-        0)
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return std::nullopt;
     return credentials.uid;
 }

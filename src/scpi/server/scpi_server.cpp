@@ -217,9 +217,9 @@ void ScpiServer::take(Stream stream) {
     QIODevice *socket = stream.device;
     if (clientCount() >= limits_.maxClients) {
         const std::string refusal =
-            errorResponse({error::ExecutionError, "server busy: at most " +
-                                                      std::to_string(limits_.maxClients) +
-                                                      " clients"}) +
+            errorResponse(
+                {error::ExecutionError,
+                 "server busy: at most " + std::to_string(limits_.maxClients) + " clients"}) +
             "\n";
         socket->write(refusal.data(), static_cast<qint64>(refusal.size()));
         stream.onClosed(socket, [socket] { socket->deleteLater(); });
