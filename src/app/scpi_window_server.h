@@ -25,6 +25,8 @@ public:
     bool start();
     // Where it listens once started: a free port when port 0 was asked for.
     std::uint16_t port() const { return server_.port(); }
+    // Its local socket's path once started, empty when it serves TCP only.
+    QString localPath() const { return server_.localPath(); }
 
 private:
     std::uint16_t port_;
