@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <type_traits>
 #include <utility>
 
 namespace dds::scpi {
@@ -36,6 +37,10 @@ template <class Socket> ScpiServer::Stream streamOf(Socket *socket) {
     stream.device = socket;
     stream.open = [socket] { return socket->state() == Socket::ConnectedState; };
     stream.abort = [socket] { socket->abort(); };
+    if constexpr (std::is_same_v<Socket, QTcpSocket>)
+        stream.leave = [socket] { socket->disconnectFromHost(); };
+    else
+        stream.leave = [socket] { socket->disconnectFromServer(); };
     stream.onClosed = [socket](QObject *receiver, std::function<void()> closed) {
         QObject::connect(socket, &Socket::disconnected, receiver, std::move(closed));
     };
@@ -223,10 +228,7 @@ void ScpiServer::take(Stream stream) {
             "\n";
         socket->write(refusal.data(), static_cast<qint64>(refusal.size()));
         stream.onClosed(socket, [socket] { socket->deleteLater(); });
-        if (auto *tcp = qobject_cast<QTcpSocket *>(socket))
-            tcp->disconnectFromHost();
-        else if (auto *local = qobject_cast<QLocalSocket *>(socket))
-            local->disconnectFromServer();
+        stream.leave();
         return;
     }
     auto *client = new Client(std::move(stream), dispatcher_, limits_, this);

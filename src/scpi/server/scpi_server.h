@@ -78,6 +78,7 @@ public:
         QIODevice *device = nullptr;
         std::function<bool()> open;
         std::function<void()> abort;
+        std::function<void()> leave; // once what was written has gone out
         std::function<void(QObject *, std::function<void()>)> onClosed;
         std::function<void()> afterRead; // may be empty
     };
