@@ -38,8 +38,11 @@ def as_nobody_prefix():
     drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
     if os.geteuid() == 0:
         return drop
-    if subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0:
-        return ["sudo", "-n"] + drop
+    try:
+        if subprocess.run(["sudo", "-n", "true"], capture_output=True).returncode == 0:
+            return ["sudo", "-n"] + drop
+    except OSError:  # no sudo, or not ours to run
+        pass
     return None
 
 
@@ -100,7 +103,9 @@ except (BrokenPipeError, ConnectionResetError):
 
 
 def other_user(prefix, path):
-    run = subprocess.run(prefix + [sys.executable, "-c", OTHER_CLIENT, path],
+    # The system's interpreter: another user may not enter this user's own installation.
+    python = shutil.which("python3", path="/usr/bin:/bin") or sys.executable
+    run = subprocess.run(prefix + [python, "-c", OTHER_CLIENT, path],
                          capture_output=True, text=True, timeout=20)
     return run.stdout.strip() or run.stderr.strip()
 
