@@ -72,7 +72,8 @@ PanelCommandLine parsePanelCommandLine(const QStringList &arguments) {
     const QCommandLineOption scpi(
         "scpi",
         "Serve SCPI over TCP for remote control, on port PORT (--scpi=PORT; --scpi alone: "
-        "5025), on 127.0.0.1 unless --listen names another address.",
+        "5025), on 127.0.0.1 unless --listen names another address, and on a Unix socket "
+        "for this user only in $XDG_RUNTIME_DIR/dds-panel (dds-ctl --connect local).",
         "PORT");
     parser.addOption(scpi);
     // As dds-ctl serve takes them.

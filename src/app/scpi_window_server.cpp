@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/scpi_window_server.h"
 
+#include "generator/generator.h"
 #include "scpi/server/listen_options.h"
+#include "scpi/server/local_socket.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +27,10 @@ ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator,
     server_.setAllowedClients(allowed_);
     QObject::connect(&server_, &dds::scpi::ScpiServer::clientRefused,
                      [](const QHostAddress &peer) { say(dds::scpi::refusedNotice(peer)); });
+    QObject::connect(&server_, &dds::scpi::ScpiServer::localClientRefused, [](qint64 uid) {
+        say(dds::scpi::localRefusedNotice(uid < 0 ? std::nullopt
+                                                  : std::optional<uid_t>(static_cast<uid_t>(uid))));
+    });
 }
 
 bool ScpiWindowServer::start() {
@@ -38,6 +44,17 @@ bool ScpiWindowServer::start() {
     say(QStringLiteral("SCPI server on %1 port %2").arg(address_.toString()).arg(server_.port()));
     if (const auto notice = dds::scpi::reachNotice(address_, server_.port(), allowed_))
         say(*notice);
+    // Beside TCP, the socket only this user reaches; the window serves TCP without it.
+    if (const auto folder = dds::scpi::localSocketFolder(); !folder) {
+        say(folder.error() + QStringLiteral("; serving TCP only"));
+    } else {
+        const QString path = *folder + "/" + dds::scpi::localSocketName(generator_.serialNumber());
+        if (const auto served = server_.listenLocal(path); !served)
+            say(QStringLiteral("no local socket: ") + served.error() +
+                QStringLiteral("; serving TCP only"));
+        else
+            say(QStringLiteral("and on %1 for this user only").arg(path));
+    }
     if (announce_)
         announcement_ = std::make_unique<dds::scpi::ServerAnnouncement>(generator_, address_,
                                                                         server_.port(), say);

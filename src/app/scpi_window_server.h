@@ -15,8 +15,8 @@ namespace dds::generator {
 class Generator;
 }
 
-// dds-panel --scpi: the SCPI server on the address --listen names (loopback by default),
-// driving the window's generator.
+// dds-panel --scpi: the SCPI server on the address --listen names (loopback by default) and
+// on this user's local socket (scpi/server/local_socket.h), driving the window's generator.
 class ScpiWindowServer {
 public:
     ScpiWindowServer(dds::generator::Generator &generator, const PanelOptions &options);
@@ -25,6 +25,8 @@ public:
     bool start();
     // Where it listens once started: a free port when port 0 was asked for.
     std::uint16_t port() const { return server_.port(); }
+    // Its local socket's path once started, empty when it serves TCP only.
+    QString localPath() const { return server_.localPath(); }
 
 private:
     std::uint16_t port_;

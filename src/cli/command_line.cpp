@@ -234,12 +234,13 @@ int runCommandLine(const QStringList &arguments) {
 QCommandLineOption connectOption() {
     return {QStringLiteral("connect"),
             QStringLiteral("Run the command on the generator of a SCPI server (dds-ctl serve, "
-                           "dds-panel --scpi) instead of one attached here: HOST[:PORT], "
-                           "[IPV6]:PORT, or the SERIAL the server announces. A bare word without "
-                           "'.' or ':' is looked up as an announced serial first, else taken as "
-                           "a host name; the port defaults to 5025. For status, set, sweep, "
-                           "presets, correction, pll and apply."),
-            QStringLiteral("HOST[:PORT]|SERIAL")};
+                           "dds-panel --scpi) instead of one attached here: local (this user's "
+                           "server on this computer, through its Unix socket), HOST[:PORT], "
+                           "[IPV6]:PORT, or the SERIAL of a server. A bare word without "
+                           "'.' or ':' is looked up as the serial of a local server, then of an "
+                           "announced one, else taken as a host name; the port defaults to "
+                           "5025. For status, set, sweep, presets, correction, pll and apply."),
+            QStringLiteral("local|SERIAL|HOST[:PORT]")};
 }
 
 std::optional<QString> Invocation::connectText() const {

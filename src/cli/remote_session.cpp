@@ -6,6 +6,8 @@
 #include "scpi/scpi_error.h"
 
 #include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QTcpSocket>
 
 #include <charconv>
 
@@ -35,26 +37,71 @@ bool aboutTheGenerator(int code) {
 
 } // namespace
 
-RemoteSession::RemoteSession(RemoteTarget target) : target_(std::move(target)) {}
+class RemoteSession::Transport {
+public:
+    explicit Transport(const RemoteTarget &target) {
+        if (target.localPath.isEmpty())
+            tcp.emplace();
+        else
+            local.emplace();
+    }
+    QIODevice &device() { return tcp ? static_cast<QIODevice &>(*tcp) : *local; }
+
+    // Connected within the time, or why not.
+    std::optional<QString> connect(const RemoteTarget &target) {
+        const int wait = static_cast<int>(ConnectTimeout.count());
+        const QString timedOut = QStringLiteral("no answer within %1 s").arg(wait / 1000);
+        if (tcp) {
+            tcp->connectToHost(target.host, target.port);
+            if (tcp->waitForConnected(wait)) {
+                tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                return std::nullopt;
+            }
+            const QString why =
+                tcp->error() == QAbstractSocket::SocketTimeoutError ? timedOut : tcp->errorString();
+            tcp->abort();
+            return why;
+        }
+        local->connectToServer(target.localPath);
+        if (local->waitForConnected(wait))
+            return std::nullopt;
+        const QString why =
+            local->error() == QLocalSocket::SocketTimeoutError ? timedOut : local->errorString();
+        local->abort();
+        return why;
+    }
+    bool connected() const {
+        return tcp ? tcp->state() == QAbstractSocket::ConnectedState
+                   : local->state() == QLocalSocket::ConnectedState;
+    }
+
+    std::optional<QTcpSocket> tcp;
+    std::optional<QLocalSocket> local;
+};
+
+RemoteSession::RemoteSession(RemoteTarget target)
+    : target_(std::move(target)), transport_(std::make_unique<Transport>(target_)),
+      socket_(transport_->device()) {}
+
+RemoteSession::~RemoteSession() = default;
+
+bool RemoteSession::connected() const {
+    return transport_->connected();
+}
 
 dds::Outcome<QString> RemoteSession::open() {
-    socket_.connectToHost(target_.host, target_.port);
-    if (!socket_.waitForConnected(static_cast<int>(ConnectTimeout.count()))) {
-        const QString why =
-            socket_.error() == QAbstractSocket::SocketTimeoutError
-                ? QStringLiteral("no answer within %1 s").arg(ConnectTimeout.count() / 1000)
-                : socket_.errorString();
-        socket_.abort();
+    if (!target_.refusal.isEmpty())
+        return dds::Refused{target_.refusal};
+    if (const std::optional<QString> why = transport_->connect(target_)) {
         const QString note = target_.note.isEmpty() ? QString() : " (" + target_.note + ")";
         return dds::Refused{
-            QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, why, note)};
+            QStringLiteral("cannot connect to %1: %2%3").arg(target_.shown, *why, note)};
     }
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return dds::Done{};
 }
 
 dds::Outcome<QString> RemoteSession::send(const std::string &line) {
-    if (socket_.state() != QAbstractSocket::ConnectedState)
+    if (!connected())
         return dds::Refused{QStringLiteral("the connection to %1 was closed").arg(target_.shown)};
     const QByteArray bytes = QByteArray::fromStdString(line + "\n");
     const auto cannotSend = [this] {
@@ -77,8 +124,7 @@ dds::Result<std::string, QString> RemoteSession::query(const std::string &line,
         return dds::Refused{sent.error()};
     QDeadlineTimer deadline(timeout);
     while (!socket_.canReadLine()) {
-        if (socket_.state() != QAbstractSocket::ConnectedState ||
-            !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        if (!connected() || !socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             if (socket_.canReadLine())
                 break;
             return dds::Refused{deadline.hasExpired()

@@ -5,9 +5,10 @@
 #include "cli/remote_target.h"
 #include "entry/result.h"
 
-#include <QTcpSocket>
+#include <QIODevice>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,12 @@ namespace dds::cli {
 inline constexpr std::chrono::milliseconds ConnectTimeout{5000};
 inline constexpr std::chrono::milliseconds AnswerTimeout{15000};
 
-// One connection to a SCPI server, line by line, every wait bounded. Without an event loop:
-// dds-ctl has no window to keep responsive.
+// One connection to a SCPI server, on TCP or its local socket, line by line, every wait bounded.
+// Without an event loop: dds-ctl has no window to keep responsive.
 class RemoteSession {
 public:
     explicit RemoteSession(RemoteTarget target);
+    ~RemoteSession();
 
     // Connected, or why not.
     dds::Outcome<QString> open();
@@ -44,9 +46,13 @@ public:
 
 private:
     QString notScpi(const std::string &answer) const;
+    bool connected() const;
 
     RemoteTarget target_;
-    QTcpSocket socket_;
+    // TCP, or the local socket: the same lines and waits over either.
+    class Transport;
+    std::unique_ptr<Transport> transport_;
+    QIODevice &socket_;
 };
 
 // The exit code for errors a server raised, having said each on stderr: ExitNoGenerator for

@@ -3,6 +3,7 @@
 
 #include "cli/exit_codes.h"
 #include "dnssd/service_browser.h"
+#include "scpi/server/local_socket.h"
 #include "scpi/server/scpi_server.h"
 
 #include <QHostAddress>
@@ -26,7 +27,46 @@ quint16 portOf(const QString &text, const QString &whole) {
 
 RemoteTarget targetOf(const QString &host, quint16 port) {
     const bool v6 = host.contains(u':');
-    return {host, port, (v6 ? "[" + host + "]" : host) + ":" + QString::number(port), {}};
+    return {host, port, (v6 ? "[" + host + "]" : host) + ":" + QString::number(port), {}, {}, {}};
+}
+
+const QString LocalWord = QStringLiteral("local");
+
+RemoteTarget localTarget(const QString &folder, const QString &name, const QString &shownAs) {
+    RemoteTarget target;
+    target.localPath = folder + "/" + name;
+    target.shown = shownAs + " (" + target.localPath + ")";
+    return target;
+}
+
+// The one server on this user's socket.
+RemoteTarget onlyLocalServer() {
+    RemoteTarget none;
+    none.shown = LocalWord;
+    const auto folder = scpi::localSocketFolder();
+    if (!folder) {
+        none.refusal = QStringLiteral("cannot connect to local: %1").arg(folder.error());
+        return none;
+    }
+    const QStringList names = scpi::localSocketNames(*folder);
+    if (names.size() == 1)
+        return localTarget(*folder, names.constFirst(), LocalWord);
+    if (names.isEmpty()) {
+        none.refusal = QStringLiteral("cannot connect to local: no SCPI server of this user runs "
+                                      "here (no socket in %1; dds-ctl serve starts one)")
+                           .arg(*folder);
+        return none;
+    }
+    QStringList serials;
+    for (const QString &name : names) {
+        const QString serial = scpi::serialOfSocketName(name).value_or(QString());
+        serials << (serial.isEmpty() ? name : serial);
+    }
+    none.refusal = QStringLiteral("cannot connect to local: %1 servers run here (%2); name one "
+                                  "with --connect SERIAL")
+                       .arg(names.size())
+                       .arg(serials.join(QStringLiteral(", ")));
+    return none;
 }
 
 } // namespace
@@ -67,9 +107,17 @@ ConnectText readConnectText(const QString &text) {
 }
 
 RemoteTarget remoteTarget(const QString &text) {
+    if (text == LocalWord)
+        return onlyLocalServer();
     ConnectText read = readConnectText(text);
     if (!read.maybeSerial)
         return read.target;
+    // A server of this user's first: no look-up on the network, and no other user's.
+    if (const auto folder = scpi::localSocketFolder()) {
+        const QString name = scpi::localSocketName(text);
+        if (scpi::localSocketNames(*folder).contains(name))
+            return localTarget(*folder, name, text);
+    }
     const dnssd::BrowseResult browse = dnssd::browseGenerators(SerialBrowseTimeout);
     for (const dnssd::AnnouncedGenerator &generator : browse.found) {
         if (generator.serial != text || generator.port == 0)

@@ -12,6 +12,11 @@ struct RemoteTarget {
     QString shown; // "host:port" or "[v6]:port", for messages
     // Said after a failed connection: why a bare word was taken as a host name.
     QString note;
+    // The server's Unix socket on this computer (--connect local or a local server's
+    // serial); host and port are then unused.
+    QString localPath;
+    // Why no server can be named (no local socket, or several): said instead of connecting.
+    QString refusal;
 };
 
 // How the text of --connect reads, before any look-up.
@@ -27,9 +32,10 @@ struct ConnectText {
 // host.
 ConnectText readConnectText(const QString &text);
 
-// The server a --connect text names. A bare word is first looked up
-// among the announced generators by serial and otherwise taken as a host name on port 5025.
-// BadInput for a malformed text.
+// The server a --connect text names. "local" is the one server on this computer's Unix
+// socket (scpi/server/local_socket.h); a bare word is first looked up among the local
+// servers' sockets and the announced generators by serial and otherwise taken as a host
+// name on port 5025. BadInput for a malformed text.
 RemoteTarget remoteTarget(const QString &text);
 
 } // namespace dds::cli

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
-// --connect's pure parts: how its text reads, and the status report a server's SYST:STAT?
-// answer describes. The messages themselves are checked on the wire (process_test.cpp).
+// --connect's pure parts: how its text reads, which local socket it names, and the status
+// report a server's SYST:STAT? answer describes. The messages themselves are checked on the wire
+// (process_test.cpp).
 
 #include "cli/exit_codes.h"
 #include "cli/remote_messages.h"
 #include "cli/remote_session.h"
 #include "cli/remote_target.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +77,7 @@ TEST(Connect, ManualMessageKeepsWhatIsLeftOut) {
 // Errors about the generator (none held, no status, a write that failed) are exit code 1
 // whatever else was refused; a refused value or command is 2.
 TEST(Connect, ServerErrorsAsExitCodes) {
-    const dds::cli::RemoteTarget target{"127.0.0.1", 5025, "127.0.0.1:5025", {}};
+    const dds::cli::RemoteTarget target{"127.0.0.1", 5025, "127.0.0.1:5025", {}, {}, {}};
     const std::pair<std::vector<std::string>, int> cases[] = {
         {{}, dds::cli::ExitOk},
         {{"-222,\"Data out of range;frequency 250 MHz not in 1 to 200 MHz\""},
@@ -84,6 +93,49 @@ TEST(Connect, ServerErrorsAsExitCodes) {
         SCOPED_TRACE(errors.empty() ? "none" : errors.front());
         EXPECT_EQ(dds::cli::reportServerErrors(QStringLiteral("set"), target, errors), exitCode);
     }
+}
+
+// --connect local and --connect SERIAL find this user's servers by their sockets: the one
+// there, or a refusal that names them all.
+TEST(Connect, LocalServersByTheirSockets) {
+    QTemporaryDir runtime;
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString folder = runtime.filePath("dds-panel");
+    const auto socketAt = [&](const char *name) {
+        const QByteArray path = QFile::encodeName(folder + "/" + name);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.constData());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+
+    dds::cli::RemoteTarget none = dds::cli::remoteTarget("local");
+    EXPECT_TRUE(none.refusal.contains("no SCPI server of this user runs here"))
+        << qPrintable(none.refusal);
+    socketAt("scpi-A1B2.sock");
+    const dds::cli::RemoteTarget one = dds::cli::remoteTarget("local");
+    EXPECT_EQ(one.localPath, folder + "/scpi-A1B2.sock");
+    EXPECT_EQ(one.shown, "local (" + folder + "/scpi-A1B2.sock)");
+    EXPECT_TRUE(one.refusal.isEmpty());
+    socketAt("scpi-C3.sock");
+    const dds::cli::RemoteTarget two = dds::cli::remoteTarget("local");
+    EXPECT_TRUE(two.localPath.isEmpty());
+    EXPECT_EQ(two.refusal, "cannot connect to local: 2 servers run here (A1B2, C3); name one "
+                           "with --connect SERIAL");
+    const dds::cli::RemoteTarget bySerial = dds::cli::remoteTarget("C3");
+    EXPECT_EQ(bySerial.localPath, folder + "/scpi-C3.sock");
+    EXPECT_EQ(bySerial.shown, "C3 (" + folder + "/scpi-C3.sock)");
+    // A host is a host, whatever sockets there are.
+    EXPECT_TRUE(dds::cli::remoteTarget("127.0.0.1:5025").localPath.isEmpty());
+
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", kept);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

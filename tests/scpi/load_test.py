@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Several clients at once against `dds-ctl serve --simulate` while a 10 ms sweep runs:
+"""Several clients at once against `dds-ctl serve --simulate` while a 10 ms sweep runs, one
+of them on the server's Unix socket and the others on TCP:
 every command's reports reach the generator whole and in each client's order, the sweep's
 points come in order, the server stays up, and its memory stays flat.
 
@@ -11,6 +12,7 @@ falling behind. A skip is accepted only where the log shows such a hold-up, and 
 Usage: load_test.py DDS_CTL WORK_DIR [SECONDS]
 """
 
+import os
 import socket
 import sys
 import threading
@@ -33,8 +35,15 @@ SIMULATOR_BYTES_PER_REPORT = 32
 
 
 class Connection:
+    """On TCP to the port, or on the Unix socket at a path."""
+
     def __init__(self, port):
-        self.socket = socket.create_connection(("127.0.0.1", port), timeout=10)
+        if isinstance(port, str):
+            self.socket = socket.socket(socket.AF_UNIX)
+            self.socket.settimeout(10)
+            self.socket.connect(port)
+        else:
+            self.socket = socket.create_connection(("127.0.0.1", port), timeout=10)
         self.lines = self.socket.makefile("r", encoding="ascii", newline="\n")
 
     def ask(self, message):
@@ -141,7 +150,7 @@ def main():
     dds_ctl, work = sys.argv[1], sys.argv[2]
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 5.0
     wire_log = log_path(work, "load_wire.log")
-    server = Server(dds_ctl, wire_log)
+    server = Server(dds_ctl, wire_log, runtime=os.path.join(work, "load-runtime"))
     results = {}
     try:
         control = Connection(server.port)
@@ -149,7 +158,10 @@ def main():
                        "*OPC?") != "1":
             raise AssertionError("the sweep did not start")
         stop = threading.Event()
-        threads = [threading.Thread(target=pll_client, args=(server.port, i, stop, results))
+        # The first PLL client on the local socket: both transports on the one instrument.
+        threads = [threading.Thread(target=pll_client,
+                                    args=(server.local_path if i == 0 else server.port, i,
+                                          stop, results))
                    for i in range(PLL_CLIENTS)]
         # The client that started the sweep watches it, so the server holds its 4 clients.
         threads.append(threading.Thread(target=watcher, args=(control, stop, results)))
@@ -183,7 +195,8 @@ def main():
     sets = sum(results[i] for i in range(PLL_CLIENTS))
     queries = sum(results[("queries", i)] for i in range(PLL_CLIENTS)) + results["watcher"]
     simulator_kib = (len(reports) - reports_at_start) * SIMULATOR_BYTES_PER_REPORT // 1024
-    print(f"load: {seconds:.0f} s, {PLL_CLIENTS} clients setting the PLL and querying, one "
+    print(f"load: {seconds:.0f} s, {PLL_CLIENTS} clients setting the PLL and querying (one on "
+          f"the local socket), one "
           f"watching the sweep: {sets + queries} messages ({(sets + queries) / elapsed:.0f}/s; "
           f"{sets} with 3 sets and *OPC?, {queries} with 4 to 5 queries), {len(reports)} "
           f"reports written; {len(points)} sweep points ({len(points) / elapsed:.1f}/s) in "

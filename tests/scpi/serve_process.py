@@ -7,15 +7,25 @@ import subprocess
 import time
 
 LISTENING = re.compile(r"SCPI server on (\S+) port (\d+)")
+LOCAL = re.compile(r"and on (\S+) for this user only")
 
 
 class Server:
-    def __init__(self, dds_ctl, wire_log, *options):
+    """With `runtime`, a runtime folder of the test's own (XDG_RUNTIME_DIR): `local_path` is
+    then the server's Unix socket."""
+
+    def __init__(self, dds_ctl, wire_log, *options, runtime=None):
+        env = None
+        if runtime is not None:
+            os.makedirs(runtime, mode=0o700, exist_ok=True)
+            os.chmod(runtime, 0o700)
+            env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
         self.process = subprocess.Popen(
             [dds_ctl, "serve", "--simulate", "--wire-log", wire_log, "--port", "0", *options],
             stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE,
             text=True,
+            env=env,
         )
         self.stderr = []
         line = self.process.stderr.readline()
@@ -25,6 +35,18 @@ class Server:
             self.process.kill()
             raise RuntimeError("dds-ctl serve did not start: " + line + self.process.stderr.read())
         self.port = int(match.group(2))
+        self.local_path = None
+        if runtime is not None:
+            while True:
+                line = self.process.stderr.readline()
+                self.stderr.append(line)
+                local = LOCAL.search(line)
+                if local or not line:
+                    break
+            if not local:
+                self.process.kill()
+                raise RuntimeError("dds-ctl serve has no local socket: " + "".join(self.stderr))
+            self.local_path = local.group(1)
 
     def rss_kib(self):
         with open(f"/proc/{self.process.pid}/status") as status:

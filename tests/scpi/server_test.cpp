@@ -1,24 +1,40 @@
 // SPDX-License-Identifier: MIT
-// The server on real loopback sockets: limits, refusals, and clients that misbehave.
+// The server on real loopback sockets and on its local socket: limits, refusals, and
+// clients that misbehave, the same over both.
 
 #include "fake_instrument.h"
 #include "scpi/server/scpi_server.h"
 #include "socket_client.h"
 
+#include "scpi/server/local_socket.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using dds::scpi::ScpiServer;
 using dds::scpi::ServerLimits;
 using scpi_test::Client;
+using scpi_test::Endpoint;
 using scpi_test::FakeInstrument;
 using scpi_test::waitFor;
 
@@ -28,16 +44,40 @@ struct ServerTest : testing::Test {
     FakeInstrument instrument;
     ServerLimits limits;
     std::unique_ptr<ScpiServer> server;
+    QTemporaryDir folder;
 
     void start() {
         server = std::make_unique<ScpiServer>(instrument, "1.0.0", limits);
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
     }
+    QString socketPath() const { return folder.filePath(QStringLiteral("scpi.sock")); }
 };
 
-TEST_F(ServerTest, AnswersALineWithALine) {
+enum class Transport { Tcp, Local };
+
+// Every SCPI behaviour of a connection, over TCP and over the local socket.
+struct EveryTransport : ServerTest, testing::WithParamInterface<Transport> {
+    void start() {
+        ServerTest::start();
+        if (GetParam() == Transport::Local) {
+            const auto served = server->listenLocal(socketPath());
+            ASSERT_TRUE(served) << qPrintable(served ? QString() : served.error());
+        }
+    }
+    Endpoint at() const {
+        return GetParam() == Transport::Local ? Endpoint{0, socketPath()}
+                                              : Endpoint{server->port(), {}};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, EveryTransport, testing::Values(Transport::Tcp, Transport::Local),
+                         [](const testing::TestParamInfo<Transport> &info) {
+                             return info.param == Transport::Tcp ? "Tcp" : "LocalSocket";
+                         });
+
+TEST_P(EveryTransport, AnswersALineWithALine) {
     start();
-    Client client(server->port());
+    Client client(at());
     ASSERT_TRUE(client.connected());
     EXPECT_EQ(client.ask("*IDN?"), "dds-panel,DDS generator,SN-42,1.0.0");
     // Messages split anywhere, several in one write, CR LF as terminator.
@@ -49,10 +89,10 @@ TEST_F(ServerTest, AnswersALineWithALine) {
     EXPECT_EQ(client.readLine(), "1999.0");
 }
 
-TEST_F(ServerTest, RefusesClientsBeyondTheLimit) {
+TEST_P(EveryTransport, RefusesClientsBeyondTheLimit) {
     limits.maxClients = 2;
     start();
-    Client first(server->port()), second(server->port()), third(server->port());
+    Client first(at()), second(at()), third(at());
     ASSERT_TRUE(first.connected());
     ASSERT_TRUE(second.connected());
     EXPECT_EQ(third.readLine(), "-200,\"Execution error;server busy: at most 2 clients\"");
@@ -62,15 +102,15 @@ TEST_F(ServerTest, RefusesClientsBeyondTheLimit) {
     // A place freed is a place offered again.
     first.close();
     ASSERT_TRUE(waitFor([&] { return server->clientCount() == 1; }));
-    Client fourth(server->port());
+    Client fourth(at());
     ASSERT_TRUE(fourth.connected());
     EXPECT_EQ(fourth.ask("*OPC?"), "1");
 }
 
-TEST_F(ServerTest, ALineTooLongIsRefusedAndTheClientKept) {
+TEST_P(EveryTransport, ALineTooLongIsRefusedAndTheClientKept) {
     limits.maxLine = 64;
     start();
-    Client client(server->port());
+    Client client(at());
     ASSERT_TRUE(client.connected());
     client.write("FREQ " + std::string(5000, '1') + "\n");
     EXPECT_EQ(client.ask("SYST:ERR?"),
@@ -81,9 +121,9 @@ TEST_F(ServerTest, ALineTooLongIsRefusedAndTheClientKept) {
 
 // A list as long as a sweep takes, in one line of its longest values, goes through; a line
 // of list data beyond its own limit is refused, with that limit.
-TEST_F(ServerTest, AWholeListGetsThroughInOneLine) {
+TEST_P(EveryTransport, AWholeListGetsThroughInOneLine) {
     start();
-    Client client(server->port());
+    Client client(at());
     ASSERT_TRUE(client.connected());
     std::string list = "SOURCE:LIST:FREQUENCY ";
     for (int i = 0; i < 10'000; ++i)
@@ -99,10 +139,10 @@ TEST_F(ServerTest, AWholeListGetsThroughInOneLine) {
                                            " bytes, dropped\"");
 }
 
-TEST_F(ServerTest, AClientHoldingAnUnfinishedLineIsDropped) {
+TEST_P(EveryTransport, AClientHoldingAnUnfinishedLineIsDropped) {
     limits.partialLineTimeout = 300ms;
     start();
-    Client idle(server->port()), slow(server->port()), busy(server->port());
+    Client idle(at()), slow(at()), busy(at());
     ASSERT_TRUE(idle.connected());
     ASSERT_TRUE(slow.connected());
     ASSERT_TRUE(busy.connected());
@@ -127,10 +167,10 @@ TEST_F(ServerTest, AClientHoldingAnUnfinishedLineIsDropped) {
     EXPECT_TRUE(instrument.submissions.empty());
 }
 
-TEST_F(ServerTest, AClientGoneMidCommandKeepsItsCommandsAndTheOthersTheirs) {
+TEST_P(EveryTransport, AClientGoneMidCommandKeepsItsCommandsAndTheOthersTheirs) {
     instrument.writesAtOnce = false;
     start();
-    Client leaving(server->port()), staying(server->port());
+    Client leaving(at()), staying(at());
     ASSERT_TRUE(leaving.connected());
     ASSERT_TRUE(staying.connected());
     leaving.write("FREQ 10MHZ;*OPC?;:POW 5\nFREQ 20MHZ\n");
@@ -151,11 +191,11 @@ TEST_F(ServerTest, AClientGoneMidCommandKeepsItsCommandsAndTheOthersTheirs) {
     EXPECT_EQ(instrument.submissions[3].page, dds::scpi::Page::Presets);
 }
 
-TEST_F(ServerTest, AClientThatSendsAndClosesAtOnceIsStillServed) {
+TEST_P(EveryTransport, AClientThatSendsAndClosesAtOnceIsStillServed) {
     instrument.writesAtOnce = false;
     start();
     {
-        Client client(server->port());
+        Client client(at());
         ASSERT_TRUE(client.connected());
         client.write("FREQ 10MHZ;*WAI;:POW 5\nPRES1 1MHZ,0\nFREQ 1");
         client.leave();
@@ -170,10 +210,10 @@ TEST_F(ServerTest, AClientThatSendsAndClosesAtOnceIsStillServed) {
     EXPECT_EQ(instrument.submissions[2].page, dds::scpi::Page::Presets);
 }
 
-TEST_F(ServerTest, MessagesAfterAWaitRunInOrder) {
+TEST_P(EveryTransport, MessagesAfterAWaitRunInOrder) {
     instrument.writesAtOnce = false;
     start();
-    Client client(server->port());
+    Client client(at());
     ASSERT_TRUE(client.connected());
     client.write("FREQ 10MHZ;*WAI;:POW 5\nPRES1 1MHZ,0\n*OPC?\n");
     ASSERT_TRUE(waitFor([&] { return instrument.submissions.size() == 1; }));
@@ -191,10 +231,10 @@ TEST_F(ServerTest, MessagesAfterAWaitRunInOrder) {
     EXPECT_EQ(instrument.submissions[2].page, dds::scpi::Page::Presets);
 }
 
-TEST_F(ServerTest, ResponsesNotReadAreThrownAway) {
+TEST_P(EveryTransport, ResponsesNotReadAreThrownAway) {
     limits.maxUnsentResponses = 10;
     start();
-    Client client(server->port());
+    Client client(at());
     ASSERT_TRUE(client.connected());
     // The second answer comes while the first is still unsent.
     client.write("*IDN?\n*IDN?\n");
@@ -205,16 +245,16 @@ TEST_F(ServerTest, ResponsesNotReadAreThrownAway) {
 
 // lxi-tools and shell scripts open a connection per command: what one connection caused is
 // read by the next, and *CLS from any connection clears it for all.
-TEST_F(ServerTest, OneErrorQueueForEveryConnection) {
+TEST_P(EveryTransport, OneErrorQueueForEveryConnection) {
     start();
     {
-        Client oneShot(server->port());
+        Client oneShot(at());
         ASSERT_TRUE(oneShot.connected());
         oneShot.write("FREQ 500MHZ\n");
         oneShot.leave();
     }
     ASSERT_TRUE(waitFor([&] { return server->clientCount() == 0; }));
-    Client next(server->port()), other(server->port());
+    Client next(at()), other(at());
     ASSERT_TRUE(next.connected());
     ASSERT_TRUE(other.connected());
     EXPECT_EQ(next.ask("SYST:ERR?"),
@@ -279,6 +319,140 @@ TEST_F(ServerTest, APortInUseIsAnError) {
     ScpiServer second(instrument, "1.0.0");
     EXPECT_FALSE(second.listen(QHostAddress::LocalHost, server->port()));
     EXPECT_FALSE(second.errorString().isEmpty());
+}
+
+// The local socket: for this user (mode 0600), a socket left by a server gone replaced, a
+// live server's not taken, and the file gone with the server.
+TEST_F(ServerTest, TheLocalSocketIsTheUsersAndOneServersOnly) {
+    const QByteArray path = QFile::encodeName(socketPath());
+    // As a server killed leaves it: bound, never unlinked, nobody listening.
+    {
+        const int dead = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.constData());
+        ASSERT_EQ(bind(dead, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(dead);
+    }
+    ASSERT_TRUE(QFile::exists(socketPath()));
+    start();
+    const auto served = server->listenLocal(socketPath());
+    ASSERT_TRUE(served) << qPrintable(served ? QString() : served.error());
+    EXPECT_EQ(server->localPath(), socketPath());
+    struct stat info {};
+    ASSERT_EQ(stat(path.constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_EQ(info.st_uid, geteuid());
+
+    ScpiServer second(instrument, "1.0.0");
+    const auto stolen = second.listenLocal(socketPath());
+    ASSERT_FALSE(stolen);
+    EXPECT_TRUE(stolen.error().contains(QStringLiteral("another server is serving on")))
+        << qPrintable(stolen.error());
+    Client client(Endpoint{0, socketPath()});
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.ask("*IDN?"), "dds-panel,DDS generator,SN-42,1.0.0");
+    client.close();
+
+    server.reset();
+    EXPECT_FALSE(QFile::exists(socketPath()));
+}
+
+TEST(LocalSocket, PeerUidAndNames) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_EQ(dds::scpi::peerUid(pair[0]), geteuid());
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_EQ(dds::scpi::peerUid(-1), std::nullopt);
+
+    EXPECT_EQ(dds::scpi::localSocketName("SIM-0001"), "scpi-SIM-0001.sock");
+    EXPECT_EQ(dds::scpi::localSocketName("a/b c"), "scpi-a_b_c.sock");
+    EXPECT_EQ(dds::scpi::localSocketName(""), "scpi.sock");
+    EXPECT_EQ(dds::scpi::serialOfSocketName("scpi-SIM-0001.sock"), "SIM-0001");
+    EXPECT_EQ(dds::scpi::serialOfSocketName("scpi.sock"), "");
+    EXPECT_EQ(dds::scpi::serialOfSocketName("serial-SIM-0001.lock"), std::nullopt);
+    EXPECT_EQ(dds::scpi::serialOfSocketName("scpi-.sock"), std::nullopt);
+}
+
+// The folder: made 0700; refused when unset, or when others may enter it or it is not a
+// folder.
+TEST(LocalSocket, TheFolderIsTheUsersAndClosed) {
+    QTemporaryDir runtime;
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto made = dds::scpi::localSocketFolder();
+    ASSERT_TRUE(made) << qPrintable(made ? QString() : made.error());
+    EXPECT_EQ(*made, runtime.filePath("dds-panel"));
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(*made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+
+    ASSERT_EQ(chmod(QFile::encodeName(*made).constData(), 0755), 0);
+    const auto open = dds::scpi::localSocketFolder();
+    ASSERT_FALSE(open);
+    EXPECT_TRUE(open.error().contains("closed to others (chmod 700)")) << qPrintable(open.error());
+    EXPECT_TRUE(open.error().contains("mode 0755")) << qPrintable(open.error());
+
+    qputenv("XDG_RUNTIME_DIR", "relative/path");
+    const auto relative = dds::scpi::localSocketFolder();
+    ASSERT_FALSE(relative);
+    EXPECT_TRUE(relative.error().contains("XDG_RUNTIME_DIR is unset"));
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_FALSE(dds::scpi::localSocketFolder());
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", kept);
+}
+
+// A connection from another user id is closed at accept and said, even with the modes
+// loosened so that the kernel lets it through. Another user needs root (as CI runs).
+TEST_F(ServerTest, AnotherUserIsRefusedAtTheLocalSocket) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user needs root; the process test "
+                        "tests/scpi/local_socket_test.py runs it through sudo";
+    start();
+    ASSERT_TRUE(server->listenLocal(socketPath()));
+    std::vector<qint64> refused;
+    QObject::connect(server.get(), &ScpiServer::localClientRefused,
+                     [&](qint64 uid) { refused.push_back(uid); });
+    const QByteArray path = QFile::encodeName(socketPath());
+    ASSERT_EQ(chmod(QFile::encodeName(folder.path()).constData(), 0711), 0);
+    ASSERT_EQ(chmod(path.constData(), 0666), 0);
+    constexpr uid_t Nobody = 65534;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only raw system calls here: the parent's threads (and a sanitizer's bookkeeping
+        // of them) are not in the child.
+        alarm(10);
+        if (syscall(SYS_setgid, Nobody) != 0 || syscall(SYS_setuid, Nobody) != 0)
+            _exit(3);
+        const auto fd = static_cast<int>(syscall(SYS_socket, AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min(sizeof address.sun_path - 1, static_cast<std::size_t>(path.size())));
+        if (syscall(SYS_connect, fd, &address, sizeof address) != 0)
+            _exit(2);
+        const char query[] = "*IDN?\n";
+        // The server may have closed already: no SIGPIPE for that.
+        syscall(SYS_sendto, fd, query, sizeof query - 1, MSG_NOSIGNAL, nullptr, 0);
+        char answer[64];
+        _exit(syscall(SYS_read, fd, answer, sizeof answer) > 0 ? 1 : 0);
+    }
+    EXPECT_TRUE(waitFor([&] { return !refused.empty(); }));
+    int status = 0;
+    ASSERT_TRUE(waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: not connected, 3: no setuid";
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0], static_cast<qint64>(Nobody));
+    EXPECT_EQ(server->clientCount(), 0);
+    EXPECT_TRUE(instrument.submissions.empty());
+    EXPECT_EQ(dds::scpi::localRefusedNotice(Nobody),
+              "refused a client at the local socket: user id 65534 is not this server's user");
 }
 
 } // namespace

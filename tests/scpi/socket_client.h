@@ -4,10 +4,13 @@
 #include "support/event_pump.h"
 
 #include <QHostAddress>
+#include <QLocalSocket>
+#include <QString>
 #include <QTcpSocket>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace scpi_test {
@@ -18,20 +21,39 @@ inline bool waitFor(const std::function<bool()> &done, int milliseconds = 5000) 
     return dds::test::pumpUntil(done, std::chrono::milliseconds(milliseconds));
 }
 
-// A client of the server on a loopback socket.
+// Where a client connects: a loopback port, or the server's local socket when a path is
+// given.
+struct Endpoint {
+    quint16 port = 0;
+    QString localPath;
+};
+
+// A client of the server on a loopback socket or its local socket.
 class Client {
 public:
-    explicit Client(quint16 port,
-                    const QHostAddress &host = QHostAddress(QHostAddress::LocalHost)) {
-        socket_.connectToHost(host, port);
+    explicit Client(quint16 port, const QHostAddress &host = QHostAddress(QHostAddress::LocalHost))
+        : tcp_(std::make_unique<QTcpSocket>()), socket_(*tcp_) {
+        tcp_->connectToHost(host, port);
+    }
+    explicit Client(const Endpoint &at)
+        : tcp_(at.localPath.isEmpty() ? std::make_unique<QTcpSocket>() : nullptr),
+          local_(at.localPath.isEmpty() ? nullptr : std::make_unique<QLocalSocket>()),
+          socket_(tcp_ ? static_cast<QIODevice &>(*tcp_) : *local_) {
+        if (tcp_)
+            tcp_->connectToHost(QHostAddress::LocalHost, at.port);
+        else
+            local_->connectToServer(at.localPath);
     }
 
     bool connected() {
-        return waitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; });
+        return waitFor([&] { return isConnected(); });
     }
     void write(const std::string &bytes) {
         socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        socket_.flush();
+        if (tcp_)
+            tcp_->flush();
+        else
+            local_->flush();
     }
     // The next response line, without its terminator; "(none)" when none comes in time.
     std::string readLine(int milliseconds = 5000) {
@@ -46,18 +68,36 @@ public:
         return readLine();
     }
     bool droppedWithin(int milliseconds) {
-        return waitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
-                       milliseconds);
+        return waitFor([&] { return isClosed(); }, milliseconds);
     }
-    void close() { socket_.abort(); }
+    void close() {
+        if (tcp_)
+            tcp_->abort();
+        else
+            local_->abort();
+    }
     // Closes as `nc` does after its input: what was written still goes out.
     void leave() {
-        socket_.disconnectFromHost();
-        waitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; });
+        if (tcp_)
+            tcp_->disconnectFromHost();
+        else
+            local_->disconnectFromServer();
+        waitFor([&] { return isClosed(); });
     }
 
 private:
-    QTcpSocket socket_;
+    bool isConnected() const {
+        return tcp_ ? tcp_->state() == QAbstractSocket::ConnectedState
+                    : local_->state() == QLocalSocket::ConnectedState;
+    }
+    bool isClosed() const {
+        return tcp_ ? tcp_->state() == QAbstractSocket::UnconnectedState
+                    : local_->state() == QLocalSocket::UnconnectedState;
+    }
+
+    std::unique_ptr<QTcpSocket> tcp_;
+    std::unique_ptr<QLocalSocket> local_;
+    QIODevice &socket_;
 };
 
 } // namespace scpi_test

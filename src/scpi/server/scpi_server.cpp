@@ -3,13 +3,19 @@
 
 #include "scpi/client_session.h"
 #include "scpi/line_assembler.h"
+#include "scpi/server/local_socket.h"
 #include "scpi/server/prompt_replies.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <type_traits>
 #include <utility>
 
 namespace dds::scpi {
@@ -21,26 +27,46 @@ namespace {
 constexpr qint64 ReadChunk = 4096;
 constexpr qint64 ReadBuffer = 64 * 1024;
 
+// How long a socket left in the folder is given to answer before it is taken for a dead
+// server's.
+constexpr int LiveSocketWait = 1000;
+
+// A connection's stream, TCP or the local socket: what a client needs beyond QIODevice.
+template <class Socket> ScpiServer::Stream streamOf(Socket *socket) {
+    ScpiServer::Stream stream;
+    stream.device = socket;
+    stream.open = [socket] { return socket->state() == Socket::ConnectedState; };
+    stream.abort = [socket] { socket->abort(); };
+    if constexpr (std::is_same_v<Socket, QTcpSocket>)
+        stream.leave = [socket] { socket->disconnectFromHost(); };
+    else
+        stream.leave = [socket] { socket->disconnectFromServer(); };
+    stream.onClosed = [socket](QObject *receiver, std::function<void()> closed) {
+        QObject::connect(socket, &Socket::disconnected, receiver, std::move(closed));
+    };
+    return stream;
+}
+
 } // namespace
 
-// One connection: its socket, the line being assembled, and its session.
+// One connection: its socket, the line being assembled, and its session; the same for
+// both transports.
 class ScpiServer::Client : public QObject {
 public:
-    Client(QTcpSocket *socket, Dispatcher &dispatcher, const ServerLimits &limits, QObject *parent)
-        : QObject(parent), socket_(socket), limits_(limits),
+    Client(Stream stream, Dispatcher &dispatcher, const ServerLimits &limits, QObject *parent)
+        : QObject(parent), stream_(std::move(stream)), socket_(stream_.device), limits_(limits),
           lines_(limits.maxLine, limits.maxListLine),
           session_(dispatcher, [this](const std::string &response) { send(response); }) {
         socket_->setParent(this);
-        socket_->setReadBufferSize(ReadBuffer);
-        sendWithoutDelay(*socket_);
         partialLine_.setSingleShot(true);
         partialLine_.setInterval(limits_.partialLineTimeout);
         connect(&partialLine_, &QTimer::timeout, this, &Client::partialLineTimedOut);
-        connect(socket_, &QTcpSocket::readyRead, this, [this] {
-            acknowledgeAtOnce(*socket_);
+        connect(socket_, &QIODevice::readyRead, this, [this] {
+            if (stream_.afterRead)
+                stream_.afterRead();
             readMore();
         });
-        connect(socket_, &QTcpSocket::disconnected, this, &Client::peerClosed);
+        stream_.onClosed(this, [this] { peerClosed(); });
         // A wait can end inside the instrument's own call; go on from the event loop.
         session_.onIdle = [this] {
             QMetaObject::invokeMethod(this, &Client::readMore, Qt::QueuedConnection);
@@ -94,12 +120,12 @@ private:
             return;
         }
         closed_ = true;
-        socket_->abort();
+        stream_.abort();
         deleteLater();
     }
 
     void send(const std::string &response) {
-        if (closed_ || socket_->state() != QAbstractSocket::ConnectedState)
+        if (closed_ || !stream_.open())
             return;
         if (socket_->bytesToWrite() > limits_.maxUnsentResponses) {
             session_.raise({error::QueryInterrupted, "responses not read"});
@@ -108,7 +134,8 @@ private:
         socket_->write(response.data(), static_cast<qint64>(response.size()));
     }
 
-    QTcpSocket *socket_;
+    Stream stream_;
+    QIODevice *socket_;
     const ServerLimits &limits_;
     LineAssembler lines_;
     ClientSession session_;
@@ -119,8 +146,9 @@ private:
 ScpiServer::ScpiServer(Instrument &instrument, std::string version, ServerLimits limits,
                        QObject *parent)
     : QObject(parent), dispatcher_(instrument, std::move(version)), limits_(limits),
-      tcp_(new QTcpServer(this)) {
+      tcp_(new QTcpServer(this)), local_(new QLocalServer(this)) {
     connect(tcp_, &QTcpServer::newConnection, this, &ScpiServer::acceptClients);
+    connect(local_, &QLocalServer::newConnection, this, &ScpiServer::acceptLocalClients);
 }
 
 ScpiServer::~ScpiServer() {
@@ -129,6 +157,8 @@ ScpiServer::~ScpiServer() {
     clients_.clear();
     for (Client *client : clients)
         delete client;
+    // The socket file goes with the server.
+    local_->close();
 }
 
 bool ScpiServer::listen(const QHostAddress &address, quint16 port) {
@@ -147,6 +177,72 @@ int ScpiServer::clientCount() const {
     return static_cast<int>(clients_.size());
 }
 
+dds::Outcome<QString> ScpiServer::listenLocal(const QString &path) {
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+        // A live server keeps its socket; one that no longer answers left it behind.
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(LiveSocketWait)) {
+            probe.abort();
+            return dds::Refused{
+                QStringLiteral("another server is serving on %1 (for the same generator)")
+                    .arg(path)};
+        }
+        QLocalServer::removeServer(path);
+    }
+    local_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!local_->listen(path))
+        return dds::Refused{
+            QStringLiteral("cannot serve on %1: %2").arg(path, local_->errorString())};
+    // Read and write for the user, as a file of theirs: connecting needs nothing more.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return dds::Done{};
+}
+
+QString ScpiServer::localPath() const {
+    return local_->isListening() ? local_->fullServerName() : QString();
+}
+
+void ScpiServer::acceptLocalClients() {
+    while (QLocalSocket *socket = local_->nextPendingConnection()) {
+        // The file's mode keeps others out; should it have been loosened, their user does.
+        const std::optional<uid_t> uid = peerUid(socket->socketDescriptor());
+        if (!uid || *uid != geteuid()) {
+            emit localClientRefused(uid ? static_cast<qint64>(*uid) : -1);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(ReadBuffer);
+        take(streamOf(socket));
+    }
+}
+
+void ScpiServer::take(Stream stream) {
+    QIODevice *socket = stream.device;
+    if (clientCount() >= limits_.maxClients) {
+        const std::string refusal =
+            errorResponse(
+                {error::ExecutionError,
+                 "server busy: at most " + std::to_string(limits_.maxClients) + " clients"}) +
+            "\n";
+        socket->write(refusal.data(), static_cast<qint64>(refusal.size()));
+        stream.onClosed(socket, [socket] { socket->deleteLater(); });
+        stream.leave();
+        return;
+    }
+    auto *client = new Client(std::move(stream), dispatcher_, limits_, this);
+    clients_.insert(client);
+    emit clientCountChanged(clientCount());
+    connect(client, &QObject::destroyed, this, [this, client] {
+        if (clients_.erase(client) > 0)
+            emit clientCountChanged(clientCount());
+    });
+    // Lines that came with the connection.
+    QMetaObject::invokeMethod(
+        client, [client] { client->readMore(); }, Qt::QueuedConnection);
+}
+
 void ScpiServer::acceptClients() {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
         if (!allowed_.allows(socket->peerAddress())) {
@@ -155,27 +251,11 @@ void ScpiServer::acceptClients() {
             socket->deleteLater();
             continue;
         }
-        if (clientCount() >= limits_.maxClients) {
-            const std::string refusal =
-                errorResponse(
-                    {error::ExecutionError,
-                     "server busy: at most " + std::to_string(limits_.maxClients) + " clients"}) +
-                "\n";
-            socket->write(refusal.data(), static_cast<qint64>(refusal.size()));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        auto *client = new Client(socket, dispatcher_, limits_, this);
-        clients_.insert(client);
-        emit clientCountChanged(clientCount());
-        connect(client, &QObject::destroyed, this, [this, client] {
-            if (clients_.erase(client) > 0)
-                emit clientCountChanged(clientCount());
-        });
-        // Lines that came with the connection.
-        QMetaObject::invokeMethod(
-            client, [client] { client->readMore(); }, Qt::QueuedConnection);
+        socket->setReadBufferSize(ReadBuffer);
+        sendWithoutDelay(*socket);
+        Stream stream = streamOf(socket);
+        stream.afterRead = [socket] { acknowledgeAtOnce(*socket); };
+        take(std::move(stream));
     }
 }
 

@@ -11,9 +11,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,6 +61,7 @@ class WindowStartRuleTest : public QObject {
 private slots:
     void startFollowsTheLastManualSet_data();
     void startFollowsTheLastManualSet();
+    void theWindowServesItsUsersSocketToo();
 
 private:
     // The window over the simulated generator, its SCPI server on a free loopback port as
@@ -71,12 +74,15 @@ private:
     // again), or are both refused with nothing sent.
     void checkStart(bool allowed);
 
+    // A runtime folder of the test's own, for the generator's lock and the local socket.
+    QTemporaryDir runtime_;
     std::unique_ptr<test::WindowFixture> fixture_;
     std::unique_ptr<ScpiWindowServer> server_;
     std::unique_ptr<Client> client_;
 };
 
 bool WindowStartRuleTest::start() {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     fixture_ = std::make_unique<test::WindowFixture>();
     if (!fixture_->waitConnected())
         return false;
@@ -174,6 +180,21 @@ void WindowStartRuleTest::startFollowsTheLastManualSet() {
 
     QVERIFY(manualSet(softwareBy, control::SoftwareControl));
     checkStart(true);
+}
+
+// --scpi serves the same commands on the user's socket, named for the window's generator.
+void WindowStartRuleTest::theWindowServesItsUsersSocketToo() {
+    QVERIFY(start());
+    QCOMPARE(server_->localPath(), runtime_.filePath("dds-panel/scpi-SIM-0001.sock"));
+    QLocalSocket local;
+    local.connectToServer(server_->localPath());
+    QVERIFY(local.waitForConnected(5000));
+    local.write("FREQ 10MHZ;*OPC?\n");
+    QVERIFY(QTest::qWaitFor([&] { return local.canReadLine(); }, 5000));
+    QCOMPARE(local.readLine(), QByteArray("1\n"));
+    QCOMPARE(client_->ask("SYST:ERR?"), QStringLiteral("0,\"No error\""));
+    server_.reset();
+    QVERIFY(!QFile::exists(runtime_.filePath("dds-panel/scpi-SIM-0001.sock")));
 }
 
 QTEST_MAIN(WindowStartRuleTest)
