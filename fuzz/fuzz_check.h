@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <locale.h>
 
 namespace dds::fuzz {
 
@@ -18,21 +18,38 @@ inline void check(bool condition, const char *what) {
 
 inline constexpr const char *CommaLocale = "de_DE.UTF-8";
 
+// Both locales are made once and switched per thread with uselocale, which localeconv,
+// nl_langinfo and printf follow: setlocale per input reloads locale data process-wide and
+// cost most of each run.
+inline locale_t pointLocale() {
+    static const locale_t made = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return made;
+}
+inline locale_t commaLocale() {
+    static const locale_t made = newlocale(LC_ALL_MASK, CommaLocale, locale_t{});
+    return made;
+}
+
+// Runs what follows under the comma locale when `comma`, else under "C".
+inline void useLocale(bool comma) {
+    uselocale(comma ? commaLocale() : pointLocale());
+}
+
 // The texts must behave with both separators; without the comma locale half of the
 // fuzzing would silently not happen.
 inline void requireCommaLocale() {
-    check(std::setlocale(LC_ALL, CommaLocale) != nullptr,
-          "the de_DE.UTF-8 locale is missing; run scripts/setup");
-    std::setlocale(LC_ALL, "C");
+    check(commaLocale() != locale_t{}, "the de_DE.UTF-8 locale is missing; run scripts/setup");
+    check(pointLocale() != locale_t{}, "the C locale cannot be made");
+    useLocale(false);
 }
 
 // Runs the input's checks under "C" and again under the comma locale, then back to "C".
-inline void inBothLocales(const std::function<void()> &exercise) {
-    std::setlocale(LC_ALL, "C");
+template <typename Exercise> void inBothLocales(const Exercise &exercise) {
+    useLocale(false);
     exercise();
-    std::setlocale(LC_ALL, CommaLocale);
+    useLocale(true);
     exercise();
-    std::setlocale(LC_ALL, "C");
+    useLocale(false);
 }
 
 } // namespace dds::fuzz

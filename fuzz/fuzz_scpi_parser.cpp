@@ -14,6 +14,7 @@
 #include "scpi/program_message.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,24 +94,48 @@ bool accepted(const control::FieldResult &field) {
     return !field.replaced;
 }
 
-void checkPages(const scpi::PageSettings &pages) {
-    const protocol::StatusReading reported{};
-    const auto manual = control::manualSet(pages.manual, &reported);
-    check(!manual.refused && !manual.error && !manual.missingStatus,
-          "manual inputs the page would refuse");
-    const auto presets = control::presetsSet(pages.presets);
-    for (const auto &p : presets.presets)
-        check(accepted(p.frequency) && accepted(p.power), "preset inputs the page would replace");
-    check(!presets.error, "preset inputs that do not convert");
-    const auto correction = control::correctionSet(pages.correction);
-    for (const auto &v : correction.values)
-        check(accepted(v), "correction inputs the page would replace");
-    check(!correction.error, "correction inputs that are not whole");
-    const auto sweep = control::sweepStart(pages.sweep);
-    check(!sweep.error && accepted(sweep.fields.time) && accepted(sweep.fields.power) &&
-              accepted(sweep.fields.start) && accepted(sweep.fields.step) &&
-              accepted(sweep.fields.stop),
-          "sweep inputs the page would replace");
+// The pages' inputs last found good, per locale. Each page's check is a pure function of
+// its inputs (and the locale), so a page whose inputs are those last checked needs no check
+// again: the check still follows every line, but costs a comparison for most of them, and
+// the pages' defaults, which every input starts from, are checked once per process.
+struct CheckedPages {
+    std::optional<control::ManualChange> manual;
+    std::optional<control::PresetsInputs> presets;
+    std::optional<control::CorrectionInputs> correction;
+    std::optional<control::SweepInputs> sweep;
+};
+
+void checkPages(const scpi::PageSettings &pages, CheckedPages &checked) {
+    if (checked.manual != pages.manual) {
+        const protocol::StatusReading reported{};
+        const auto manual = control::manualSet(pages.manual, &reported);
+        check(!manual.refused && !manual.error && !manual.missingStatus,
+              "manual inputs the page would refuse");
+        checked.manual = pages.manual;
+    }
+    if (checked.presets != pages.presets) {
+        const auto presets = control::presetsSet(pages.presets);
+        for (const auto &p : presets.presets)
+            check(accepted(p.frequency) && accepted(p.power),
+                  "preset inputs the page would replace");
+        check(!presets.error, "preset inputs that do not convert");
+        checked.presets = pages.presets;
+    }
+    if (checked.correction != pages.correction) {
+        const auto correction = control::correctionSet(pages.correction);
+        for (const auto &v : correction.values)
+            check(accepted(v), "correction inputs the page would replace");
+        check(!correction.error, "correction inputs that are not whole");
+        checked.correction = pages.correction;
+    }
+    if (checked.sweep != pages.sweep) {
+        const auto sweep = control::sweepStart(pages.sweep);
+        check(!sweep.error && accepted(sweep.fields.time) && accepted(sweep.fields.power) &&
+                  accepted(sweep.fields.start) && accepted(sweep.fields.step) &&
+                  accepted(sweep.fields.stop),
+              "sweep inputs the page would replace");
+        checked.sweep = pages.sweep;
+    }
 }
 
 // A number survives being written as a plain decimal and parsed again.
@@ -130,7 +155,8 @@ void checkNumbers(const scpi::ParsedMessage &parsed) {
     }
 }
 
-void exercise(std::string_view input) {
+// The parser does not read the locale, so its numbers need checking in one pass only.
+void exercise(std::string_view input, CheckedPages &checked, bool numbers) {
     CheckingInstrument instrument;
     scpi::Dispatcher dispatcher(instrument, "fuzz");
     instrument.dispatcher = &dispatcher;
@@ -143,10 +169,11 @@ void exercise(std::string_view input) {
     while (start <= input.size()) {
         const std::size_t end = std::min(input.find('\n', start), input.size());
         const std::string_view line = input.substr(start, end - start);
-        checkNumbers(scpi::parseMessage(line));
+        if (numbers)
+            checkNumbers(scpi::parseMessage(line));
         session.receive(line);
         check(session.status().errors.size() <= scpi::ErrorQueue::Capacity, "error queue grew");
-        checkPages(dispatcher.pages());
+        checkPages(dispatcher.pages(), checked);
         start = end + 1;
     }
 }
@@ -160,6 +187,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    dds::fuzz::inBothLocales([&] { exercise(input); });
+    static CheckedPages pointChecked, commaChecked;
+    dds::fuzz::useLocale(false);
+    exercise(input, pointChecked, true);
+    dds::fuzz::useLocale(true);
+    exercise(input, commaChecked, false);
+    dds::fuzz::useLocale(false);
     return 0;
 }

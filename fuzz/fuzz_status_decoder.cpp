@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     protocol::StatusReport report{};
     std::copy_n(data, std::min(size, report.size()), report.begin());
     const bool comma = report[0] & 1;
-    std::setlocale(LC_ALL, comma ? dds::fuzz::CommaLocale : "C");
+    dds::fuzz::useLocale(comma);
 
     const protocol::StatusReading reading = protocol::decodeStatus(report);
     check(reading.frequencyMillihertz < (std::uint64_t{1} << 40), "frequency wider than 40 bits");
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(ack == (before != reading.ackBit ? "OK" : ""), "acknowledge text");
     check(lastAckBit == (reading.ackBit ? 1 : 0), "acknowledge bit kept");
 
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::useLocale(false);
     return 0;
 }

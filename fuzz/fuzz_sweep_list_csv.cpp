@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::useLocale(false);
     const Outcome plain = read(text);
     // The file's separator is '.' whatever the locale.
-    std::setlocale(LC_ALL, dds::fuzz::CommaLocale);
+    dds::fuzz::useLocale(true);
     const Outcome comma = read(text);
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::useLocale(false);
 
     check(plain.refusal == comma.refusal && samePoints(plain.points, comma.points) &&
               plain.firstLineWithoutDwell == comma.firstLineWithoutDwell,

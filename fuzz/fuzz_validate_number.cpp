@@ -65,12 +65,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::useLocale(false);
     check(currentDecimalSeparator() == '.', "C locale separator");
     exercise(text);
-    std::setlocale(LC_ALL, dds::fuzz::CommaLocale);
+    dds::fuzz::useLocale(true);
     check(currentDecimalSeparator() == ',', "comma locale separator");
     exercise(text);
-    std::setlocale(LC_ALL, "C");
+    dds::fuzz::useLocale(false);
     return 0;
 }

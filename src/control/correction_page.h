@@ -25,6 +25,8 @@ struct CorrectionInputs {
         "8100", "8500", "9000", "9200", "9400", "10000",
     };
     bool correctionOn = true; // the check box
+
+    bool operator==(const CorrectionInputs &) const = default;
 };
 
 struct CorrectionResult : PageResult {

@@ -62,6 +62,7 @@ struct ManualChange {
     std::optional<int> controlItem;
 
     bool needsStatus() const { return !frequency || !power || !clockSourceItem || !controlItem; }
+    bool operator==(const ManualChange &) const = default;
 };
 
 struct ManualChangeResult : ManualResult {

@@ -13,6 +13,8 @@ namespace dds::control {
 struct PresetTexts {
     std::string frequency;
     std::string power;
+
+    bool operator==(const PresetTexts &) const = default;
 };
 
 // Presets 1 to 4; defaults are the window's initial texts.
@@ -23,6 +25,8 @@ struct PresetsInputs {
         {"30", "10"},
         {"40", "10"},
     }};
+
+    bool operator==(const PresetsInputs &) const = default;
 };
 
 // The page's fields in its order, as Refusal::index names them: preset 1 frequency, preset 1

@@ -5,20 +5,12 @@
 
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace dds::scpi {
 
 namespace {
-
-// Ends the parse of a message with a command error.
-struct ParseFailure {
-    Error error;
-};
-
-[[noreturn]] void fail(int code, std::string detail = {}) {
-    throw ParseFailure{Error{code, std::move(detail)}};
-}
 
 bool isAlpha(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -47,22 +39,24 @@ public:
 
     ParsedMessage parse() {
         ParsedMessage message;
-        try {
-            skipSpace();
-            while (!atEnd()) {
-                // A unit is whole only once its separator or the end of the line is seen.
-                ProgramUnit next = unit();
+        skipSpace();
+        while (!atEnd()) {
+            // A unit is whole only once its separator or the end of the line is seen.
+            ProgramUnit next = unit();
+            if (!failure_) {
                 skipSpace();
                 if (!atEnd() && peek() != ';')
                     unexpected(error::InvalidSeparator);
-                message.units.push_back(std::move(next));
-                if (atEnd())
-                    break;
-                ++pos_;
-                skipSpace(); // a ';' before the end of the line is tolerated
             }
-        } catch (const ParseFailure &failure) {
-            message.error = failure.error;
+            if (failure_) {
+                message.error = std::move(failure_);
+                break;
+            }
+            message.units.push_back(std::move(next));
+            if (atEnd())
+                break;
+            ++pos_;
+            skipSpace(); // a ';' before the end of the line is tolerated
         }
         return message;
     }
@@ -75,19 +69,30 @@ private:
             ++pos_;
     }
 
+    // Ends the parse of the message with a command error: the first one stands, and every
+    // step returns at once once there is one. (Not an exception: a client's typing errors
+    // are everyday input, and throwing is costly under the sanitizers the fuzzer runs.)
+    void fail(int code, std::string detail = {}) {
+        if (!failure_)
+            failure_ = Error{code, std::move(detail)};
+    }
+
     // What is at the current position cannot go there.
-    [[noreturn]] void unexpected(int code) {
+    void unexpected(int code) {
         if (atEnd())
             fail(code);
-        if (isInvalidCharacter(peek()))
+        else if (isInvalidCharacter(peek()))
             fail(error::InvalidCharacter);
-        fail(code, std::string(text_.substr(pos_, 20)));
+        else
+            fail(code, std::string(text_.substr(pos_, 20)));
     }
 
     std::string_view mnemonicText() {
         const std::size_t start = pos_;
-        if (!isAlpha(peek()))
+        if (!isAlpha(peek())) {
             unexpected(error::SyntaxError);
+            return {};
+        }
         while (!atEnd() && (isAlpha(peek()) || isDigit(peek()) || peek() == '_'))
             ++pos_;
         return text_.substr(start, pos_ - start);
@@ -95,17 +100,23 @@ private:
 
     HeaderNode headerNode() {
         const std::string_view text = mnemonicText();
+        if (failure_)
+            return {};
         // Trailing digits are the node's numeric suffix ("PRES2").
         std::size_t end = text.size();
         while (end > 0 && isDigit(text[end - 1]))
             --end;
         HeaderNode node{entry::upperAscii(text.substr(0, end)), std::nullopt};
-        if (node.mnemonic.size() > MaxMnemonicLength)
+        if (node.mnemonic.size() > MaxMnemonicLength) {
             fail(error::MnemonicTooLong, std::string(text));
+            return {};
+        }
         if (end < text.size()) {
             const std::string_view digits = text.substr(end);
-            if (digits.size() > MaxSuffixDigits)
+            if (digits.size() > MaxSuffixDigits) {
                 fail(error::HeaderSuffixOutOfRange, std::string(text));
+                return {};
+            }
             int suffix = 0;
             for (char d : digits)
                 suffix = suffix * 10 + (d - '0');
@@ -121,20 +132,26 @@ private:
             ++pos_;
             unit.common = true;
             unit.path.push_back(headerNode());
+            if (failure_)
+                return {};
         } else {
             std::vector<HeaderNode> nodes;
             const bool fromRoot = peek() == ':';
             if (fromRoot)
                 ++pos_;
             nodes.push_back(headerNode());
-            while (peek() == ':' && nodes.size() <= MaxHeaderDepth) {
+            while (!failure_ && peek() == ':' && nodes.size() <= MaxHeaderDepth) {
                 ++pos_;
                 nodes.push_back(headerNode());
             }
+            if (failure_)
+                return {};
             unit.path = fromRoot ? std::vector<HeaderNode>{} : currentPath_;
             unit.path.insert(unit.path.end(), nodes.begin(), nodes.end());
-            if (unit.path.size() > MaxHeaderDepth)
+            if (unit.path.size() > MaxHeaderDepth) {
                 fail(error::UndefinedHeader, "header too deep");
+                return {};
+            }
             currentPath_.assign(unit.path.begin(), unit.path.end() - 1);
         }
         if (peek() == '?') {
@@ -144,17 +161,21 @@ private:
         unit.header = std::string(text_.substr(start, pos_ - start));
         if (atEnd() || peek() == ';')
             return unit;
-        if (!isSpace(peek()))
+        if (!isSpace(peek())) {
             unexpected(error::SyntaxError);
+            return {};
+        }
         skipSpace();
         if (atEnd() || peek() == ';')
             return unit;
         unit.parameters.push_back(parameter());
-        for (skipSpace(); peek() == ','; skipSpace()) {
+        for (skipSpace(); !failure_ && peek() == ','; skipSpace()) {
             ++pos_;
             skipSpace();
-            if (atEnd() || peek() == ';' || peek() == ',')
+            if (atEnd() || peek() == ';' || peek() == ',') {
                 fail(error::MissingParameter);
+                return {};
+            }
             unit.parameters.push_back(parameter());
         }
         return unit;
@@ -166,15 +187,19 @@ private:
             return numeric();
         if (isAlpha(c)) {
             const std::string_view text = mnemonicText();
-            if (text.size() > MaxMnemonicLength)
+            if (text.size() > MaxMnemonicLength) {
                 fail(error::CharacterDataTooLong, std::string(text));
+                return {};
+            }
             return {Parameter::Kind::Character, {}, entry::upperAscii(text)};
         }
         if (c == '"' || c == '\'')
             return string();
         if (c == '#')
             fail(error::DataTypeError, "non-decimal and block data are not accepted");
-        unexpected(error::SyntaxError);
+        else
+            unexpected(error::SyntaxError);
+        return {};
     }
 
     Parameter numeric() {
@@ -194,13 +219,20 @@ private:
                 ++fractionDigits;
             }
         }
-        if (digits.empty())
+        if (digits.empty()) {
             fail(error::NumericDataError, "no digits");
+            return {};
+        }
         int exponent = 0;
-        if ((peek() == 'E' || peek() == 'e') && startsExponent(pos_ + 1))
+        if ((peek() == 'E' || peek() == 'e') && startsExponent(pos_ + 1)) {
             exponent = exponentPart();
-        if (isDigit(peek()) || peek() == '.')
+            if (failure_)
+                return {};
+        }
+        if (isDigit(peek()) || peek() == '.') {
             fail(error::InvalidCharacterInNumber);
+            return {};
+        }
 
         // Exact normal form: no leading zeros, no trailing zeros, zero without a sign.
         const std::size_t first = digits.find_first_not_of('0');
@@ -219,11 +251,15 @@ private:
             while (isAlpha(peek()))
                 ++pos_;
             const std::string_view suffix = text_.substr(start, pos_ - start);
-            if (suffix.size() > MaxMnemonicLength)
+            if (suffix.size() > MaxMnemonicLength) {
                 fail(error::InvalidSuffix, std::string(suffix));
+                return {};
+            }
             value.suffix = entry::upperAscii(suffix);
-            if (isDigit(peek()) || peek() == '/' || peek() == '.')
+            if (isDigit(peek()) || peek() == '/' || peek() == '.') {
                 fail(error::InvalidSuffix, std::string(text_.substr(start, pos_ - start + 1)));
+                return {};
+            }
         } else {
             pos_ = afterNumber;
         }
@@ -248,8 +284,10 @@ private:
         long magnitude = 0;
         while (isDigit(peek())) {
             magnitude = magnitude * 10 + (text_[pos_++] - '0');
-            if (magnitude > MaxExponent)
+            if (magnitude > MaxExponent) {
                 fail(error::ExponentTooLarge);
+                return 0;
+            }
         }
         return static_cast<int>(negative ? -magnitude : magnitude);
     }
@@ -258,8 +296,10 @@ private:
         const char quote = text_[pos_++];
         std::string contents;
         for (;;) {
-            if (atEnd())
+            if (atEnd()) {
                 fail(error::InvalidStringData, "unterminated string");
+                return {};
+            }
             const char c = text_[pos_++];
             if (c == quote) {
                 if (peek() != quote)
@@ -275,6 +315,7 @@ private:
     std::size_t pos_ = 0;
     // The path that a header without a leading ':' continues.
     std::vector<HeaderNode> currentPath_;
+    std::optional<Error> failure_;
 };
 
 } // namespace

@@ -137,6 +137,11 @@ const ParseCase ParseCases[] = {
     {"FREQ 1 \xc3\xa9", "!-101"},
     {"A:A:A:A:A:A:A:A:A:A:A:A:A:A:A:A:A", "!-113"},
     {"A:A:A:A:A:A:A:A;A:A:A:A:A:A:A:A:A:A", "A:A:A:A:A:A:A:A !-113"},
+    // An error deep in a unit ends the message there: the first error stands.
+    {"X 1,'open", "!-151"},
+    {"X 1,2E1000,3;Y 1", "!-123"},
+    {"X 1;Y:Z1234567890 2,'a", "X 1E0 !-114"},
+    {"X 1,2MHZ3 4", "!-131"},
 };
 // clang-format on
 
