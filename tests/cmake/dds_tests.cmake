@@ -41,7 +41,15 @@ function(dds_add_label_targets)
     endforeach()
 endfunction()
 
-option(DDS_TEST_PCH "Precompiled headers for the test programs" ON)
+# On by default in Debug builds (the sanitizer trees). An optimised build stays without: GCC 12
+# then reports -Warray-bounds in std::string code inlined from the precompiled header, which
+# it rightly keeps quiet about when the header is read as text.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(dds_test_pch_default ON)
+else()
+    set(dds_test_pch_default OFF)
+endif()
+option(DDS_TEST_PCH "Precompiled headers for the test programs" ${dds_test_pch_default})
 
 set(dds_pch_std <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <optional>
     <string> <string_view> <thread> <utility> <vector>)
@@ -55,7 +63,7 @@ set(dds_pch_qt_core <QCoreApplication> <QDir> <QElapsedTimer> <QFile> <QObject> 
 function(dds_test_pch_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK_LIBRARIES;HEADERS")
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-    file(WRITE ${source} "// The precompiled header's own translation unit.\n")
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own translation unit.\n")
     add_library(${name} STATIC ${source})
     target_link_libraries(${name} PRIVATE ${arg_LINK_LIBRARIES})
     target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
