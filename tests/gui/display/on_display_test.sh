@@ -4,9 +4,10 @@
 #   on_display_test.sh wayland|x11 TST_PROGRAM DDS_PANEL DDS_CTL QT_PLATFORMS_DIR DESKTOP_FILE
 # 1. TST_PROGRAM (the window over the simulated generator, in-process) must be on the named
 #    platform plugin, be mapped, keep its size, and turn keys and a click into the exact reports.
-# 2. The real dds-panel --simulate --scpi=0 runs on the same server and answers a client
-#    through its SCPI socket; the report reaches its wire log. Under Wayland it also names
-#    itself by the packaged desktop file (so the compositor finds the icon) and its title.
+# 2. The real dds-panel --simulate --scpi=0 runs on the same server as a session of that kind
+#    starts it (Qt chooses the platform itself) and answers a client through its SCPI socket;
+#    the report reaches its wire log. Under Wayland it also names itself by the packaged
+#    desktop file (so the compositor finds the icon) and gives its title.
 # A missing server or plugin fails the test with what to install: it is never skipped.
 set -u
 mode=$1 qtest=$2 panel=$3 ctl=$4 platforms=$5 desktop_file=$6
@@ -31,13 +32,12 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS COMMAND...: until COMMAND succeeds, at most SECONDS.
+# wait_for SECONDS COMMAND...: until COMMAND succeeds, at most about SECONDS.
 wait_for() {
-    tries=$(($1 * 10))
+    deadline=$(($(date +%s) + $1))
     shift
     while ! "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
 }
@@ -63,8 +63,8 @@ wayland)
     socket_ready() { [ -S "$runtime/$socket" ] || { alive "$server_pid" || return 0; false; }; }
     wait_for "$WaitSeconds" socket_ready && alive "$server_pid" && [ -S "$runtime/$socket" ] ||
         fail "weston did not start: $(tail -n 5 "$work/server.log" 2>/dev/null)"
-    platform=wayland
-    set -- env -u DISPLAY WAYLAND_DISPLAY="$socket"
+    platform=wayland session=wayland
+    set -- env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$socket"
     # A headless Weston has no seat. Qt 6.4's Wayland input-method context dereferences the
     # missing seat when a line edit takes a key that came from none (only a test makes such
     # keys), so the in-process window test uses the compose input context, X11's default.
@@ -84,20 +84,21 @@ x11)
     wait_for "$WaitSeconds" display_ready && alive "$server_pid" &&
         grep -q '^[0-9]' "$work/display" ||
         fail "Xvfb did not start: $(tail -n 5 "$work/server.log")"
-    platform=xcb
-    set -- env -u WAYLAND_DISPLAY DISPLAY=":$(head -n 1 "$work/display")"
+    platform=xcb session=x11
+    set -- env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=":$(head -n 1 "$work/display")"
     ;;
 *)
     fail "unknown mode '$mode': wayland or x11"
     ;;
 esac
-set -- "$@" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=$platform
+set -- "$@" XDG_RUNTIME_DIR="$runtime"
 
 # shellcheck disable=SC2086
-"$@" $qtest_env DDS_EXPECTED_PLATFORM=$platform timeout 90 "$qtest" || fail "the window test failed"
+"$@" QT_QPA_PLATFORM=$platform $qtest_env DDS_EXPECTED_PLATFORM=$platform timeout 90 "$qtest" || fail "the window test failed"
 
-# The real program. WAYLAND_DEBUG lists what it asks of the compositor (ignored on X11).
-"$@" WAYLAND_DEBUG=client timeout $Lifetime "$panel" --simulate --wire-log "$work/wire.log" --scpi=0 \
+# The real program as a desktop session starts it: no QT_QPA_PLATFORM, so Qt chooses the
+# platform from the session type. WAYLAND_DEBUG lists what it asks of the compositor.
+"$@" XDG_SESSION_TYPE=$session WAYLAND_DEBUG=client timeout $Lifetime "$panel" --simulate --wire-log "$work/wire.log" --scpi=0 \
     >"$work/panel.out" 2>"$work/panel.err" &
 panel_pid=$!
 ctl() { XDG_RUNTIME_DIR=$runtime timeout 20 "$ctl" --connect local "$@"; }
