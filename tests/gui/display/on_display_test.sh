@@ -17,7 +17,7 @@ Lifetime=110
 
 work=$(mktemp -d) || exit 1
 chmod 700 "$work"
-server_pid="" panel_pid="" qtest_env=""
+server_pid="" panel_pid="" qtest_env="" session_env=""
 cleanup() {
     for pid in $panel_pid $server_pid; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -64,6 +64,9 @@ wayland)
     wait_for "$WaitSeconds" socket_ready && alive "$server_pid" && [ -S "$runtime/$socket" ] ||
         fail "weston did not start: $(tail -n 5 "$work/server.log" 2>/dev/null)"
     platform=wayland session=wayland
+    # A Wayland session also names its XWayland display; Qt must still choose Wayland. This one
+    # leads nowhere, so the window opens only on Wayland.
+    session_env=DISPLAY=:dds-none
     set -- env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$socket"
     # A headless Weston has no seat. Qt 6.4's Wayland input-method context dereferences the
     # missing seat when a line edit takes a key that came from none (only a test makes such
@@ -98,7 +101,8 @@ set -- "$@" XDG_RUNTIME_DIR="$runtime"
 
 # The real program as a desktop session starts it: no QT_QPA_PLATFORM, so Qt chooses the
 # platform from the session type. WAYLAND_DEBUG lists what it asks of the compositor.
-"$@" XDG_SESSION_TYPE=$session WAYLAND_DEBUG=client timeout $Lifetime "$panel" --simulate --wire-log "$work/wire.log" --scpi=0 \
+# shellcheck disable=SC2086
+"$@" XDG_SESSION_TYPE=$session $session_env WAYLAND_DEBUG=client timeout $Lifetime "$panel" --simulate --wire-log "$work/wire.log" --scpi=0 \
     >"$work/panel.out" 2>"$work/panel.err" &
 panel_pid=$!
 ctl() { XDG_RUNTIME_DIR=$runtime timeout 20 "$ctl" --connect local "$@"; }
