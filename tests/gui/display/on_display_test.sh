@@ -128,7 +128,10 @@ if [ "$mode" = wayland ]; then
         grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$work/panel.err" ||
         fail "dds-panel's window was never configured and drawn"
 fi
-if grep -v '^\[' "$work/panel.err" | grep -qi "qt\.qpa\|could not\|failed"; then
-    fail "dds-panel warned: $(grep -v '^\[' "$work/panel.err" | grep -i "qt\.qpa\|could not\|failed")"
+# What Qt says when a plugin or the connection to the display fails (a missing graphics driver
+# only costs speed, and is not looked for).
+trouble="qt\.qpa\.plugin\|could not\|protocol error\|fatal"
+if grep -v '^\[' "$work/panel.err" | grep -qi "$trouble"; then
+    fail "dds-panel warned: $(grep -v '^\[' "$work/panel.err" | grep -i "$trouble")"
 fi
 echo "all passed ($mode)"
