@@ -29,8 +29,9 @@ ManualTuneResult manualTune(const ManualInputs &inputs) {
     result.frequency = detail::validateField(inputs.frequency, entry::manualFrequencyRange(unit));
     result.power = detail::validateField(inputs.power, entry::ranges::power);
     try {
-        const double value = entry::toDouble(entry::StrToFloat(result.frequency.text));
-        const std::int64_t frequency = entry::toMillihertz(static_cast<long double>(value), unit);
+        // One double holds the value as read and then its product with the unit factor.
+        const double value = static_cast<double>(entry::StrToFloat(result.frequency.text));
+        const std::int64_t frequency = entry::toMillihertzThroughDouble(value, unit);
         const std::int32_t power = detail::powerMicrowatts(result.power.text);
         result.report = protocol::encodeCommand(protocol::CMD_OUTPUT, frequency, power);
     } catch (const entry::ConversionError &) {

@@ -33,8 +33,8 @@ struct ManualTuneResult {
 
 // What one tuning step sends: both fields validated by the page's rule (a bad one replaced
 // by its fallback, as the Set does, so the field shows what goes out), then the output
-// setting alone, built as a sweep point: the frequency read as a double and times the unit
-// factor in extended precision, the power as the Set reads it, both truncated.
+// setting alone, one report as a sweep point is. Its frequency and power are converted as
+// the Set converts them, so a tuned field and a Set of the same texts give the same bytes.
 ManualTuneResult manualTune(const ManualInputs &inputs);
 
 } // namespace dds::control

@@ -41,13 +41,14 @@ struct TuneCase {
     std::int32_t microwatts;
 };
 
-TEST(ManualTune, SendsTheOutputSettingAloneAsASweepPointIsBuilt) {
+TEST(ManualTune, SendsTheOutputSettingAloneAsTheSetConvertsIt) {
     const std::vector<TuneCase> cases = {
         {{"12.5", UnitItemMHz, "5"}, "12.5", "5", 12'500'000'000, 3162},
         {{"2500.5", UnitItemKHz, "-25"}, "2500.5", "-25", 2'500'500'000, 3},
         {{"150000000", UnitItemHz, "0"}, "150000000", "0", 150'000'000'000, 1000},
-        // The value is held in a double and multiplied in extended precision, as the sweep's.
-        {{"1.9", UnitItemMHz, "10"}, "1.9", "10", 1'899'999'999, 10'000},
+        // Through a double, as the Set: 4.1 MHz is a millihertz short, 12.35 MHz is not.
+        {{"4.1", UnitItemMHz, "10"}, "4.1", "10", 4'099'999'999, 10'000},
+        {{"12.35", UnitItemMHz, "10"}, "12.35", "10", 12'350'000'000, 10'000},
         // A bad field is replaced by its fallback, which is sent.
         {{"250", UnitItemMHz, "x"}, "100", "10", 100'000'000'000, 10'000},
     };
@@ -59,6 +60,8 @@ TEST(ManualTune, SendsTheOutputSettingAloneAsASweepPointIsBuilt) {
         EXPECT_EQ(*result.report,
                   protocol::encodeCommand(protocol::CMD_OUTPUT, c.millihertz, c.microwatts))
             << c.inputs.frequency;
+        // The Set of the same fields sends the same output setting, behind its other two.
+        EXPECT_EQ(*result.report, manualSet(c.inputs).reports.back()) << c.inputs.frequency;
     }
     EXPECT_EQ(test::hexText(*manualTune({"12.5", UnitItemMHz, "5"}).report),
               "00 20 00 DD 0E E9 02 5A 0C");
