@@ -6,16 +6,15 @@
 
 #include "control/manual_page.h"
 #include "protocol/report_codec.h"
+#include "support/digit_wheel.h"
 #include "support/event_pump.h"
 #include "support/window_controls.h"
 #include "support/window_fixture.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <chrono>
 #include <clocale>
@@ -24,32 +23,12 @@
 
 using namespace dds;
 using namespace std::chrono_literals;
+using test::turnWheel;
 using test::widget;
 
 namespace {
 
 enum class Gesture { Wheel, Key };
-
-// The middle of character `index` of a field, from where the field draws its cursor before
-// and after it.
-QPoint digitCentre(QLineEdit &field, int index) {
-    const int cursor = field.cursorPosition();
-    const auto cursorX = [&](int position) {
-        field.setCursorPosition(position);
-        return field.inputMethodQuery(Qt::ImCursorRectangle).toRectF().center().x();
-    };
-    const qreal left = cursorX(index);
-    const qreal right = cursorX(index + 1);
-    field.setCursorPosition(cursor);
-    return QPointF((left + right) / 2, field.height() / 2.0).toPoint();
-}
-
-void turnWheel(QLineEdit &field, int index, int notches) {
-    const QPoint at = digitCentre(field, index);
-    QWheelEvent event(at, field.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&field, &event);
-}
 
 protocol::OutputReport output(std::int64_t millihertz, std::int32_t microwatts) {
     return protocol::encodeCommand(protocol::CMD_OUTPUT, millihertz, microwatts);
