@@ -3,6 +3,7 @@
 //   dds-bench sweep [seconds]   sweep rhythm of a 10 ms sweep
 //   dds-bench stall             longest UI event-loop gap with 8 ms device writes
 //   dds-bench idle [seconds]    CPU share and peak memory of an idle dds-panel --simulate
+//   dds-bench tuning            wheel step to report latency, and a 100-step second
 #include "bench_cases.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char **argv) {
         ok &= runSweepRhythm(seconds > 0 ? seconds : 10);
     if (what == "stall" || what == "all")
         ok &= runUiStall();
+    if (what == "tuning" || what == "all")
+        ok &= runTuning();
     if (what == "idle" || what == "all")
         ok &= runIdleCost(seconds > 0 ? seconds : 30);
     return ok ? 0 : 1;

@@ -66,6 +66,7 @@ void TForm1::bindEvents() {
     bindConnectionEvents();
     bindSweepEvents();
     bindSetupEvents();
+    bindTuningEvents();
     bindEvent(this, Button_man_set, &QPushButton::clicked, &TForm1::Button_man_setClick);
     bindEvent(this, Button_sweep_start, &QPushButton::clicked, &TForm1::Button_sweep_startClick);
     bindEvent(this, Button_sweep_stop, &QPushButton::clicked, &TForm1::Button_sweep_stopClick);

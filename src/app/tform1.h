@@ -143,6 +143,9 @@ private:
     void saveCorrectionCsvAs();
     dds::setup::Setup currentSetup();
 
+    // Tuning by the digit (tform1_tuning.cpp): the Manual page's frequency and power.
+    void bindTuningEvents();
+
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();
     void showConnection(bool connected, const QString &text);

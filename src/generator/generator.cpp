@@ -364,6 +364,17 @@ QString Generator::sweepPriority() const {
     return sweep_ ? sweep_->priority() : QString();
 }
 
+Generator::TuneOutcome Generator::tune(const protocol::OutputReport &report) {
+    if (sweepRunning())
+        return TuneOutcome::SweepRunning;
+    // The generator ignores output settings under front-panel control: none is sent.
+    if (status_ && status_->frontPanelControl)
+        return TuneOutcome::FrontPanel;
+    if (!senders_.submit(report, protocol::WriteClass::SweepPoint))
+        return TuneOutcome::NoGenerator;
+    return TuneOutcome::Sent;
+}
+
 bool Generator::submit(const std::vector<protocol::OutputReport> &reports) {
     if (!held_)
         return false;

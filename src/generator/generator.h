@@ -145,6 +145,19 @@ public:
     // not written is noted in the wire log and told to the next whenWritten.
     bool submit(const std::vector<protocol::OutputReport> &reports);
 
+    // What became of a tuning step's output setting.
+    enum class TuneOutcome {
+        Sent,         // queued for the writer
+        NoGenerator,  // none held
+        FrontPanel,   // the last status report says the generator obeys its front panel
+        SweepRunning, // the sweep owns the output; its next point would undo the step
+    };
+    // One output setting (CMD_OUTPUT) of a field tuned by the digit, without a page's rule:
+    // the poll and a stopped sweep stay as they are. It waits in the writer's one slot for
+    // an output setting, where a newer one replaces it while the device is busy, as sweep
+    // points do, so a fast wheel never builds a queue and never waits on the device.
+    TuneOutcome tune(const protocol::OutputReport &report);
+
     // Whether the sweep may start: not after a Manual Set in front-panel control, as the
     // window's Start button is disabled then. Every front end's Manual Set reaches apply(),
     // which keeps it (the page result's sweepStartEnabled); a front end follows
