@@ -18,8 +18,8 @@ const QString BoxName = QStringLiteral("AboutBox");
 
 QString aboutText(const dds::generator::Generator &generator) {
     QStringList lines{ProgramName + " " + QStringLiteral(DDS_PANEL_VERSION),
-                      QStringLiteral("Control panel for a USB DDS signal generator. MIT licence."),
-                      QString()};
+                      QStringLiteral("Control panel for a USB DDS signal generator."),
+                      QStringLiteral("MIT licence"), QString()};
     if (const dds::device::HidDevice *held = generator.heldDevice()) {
         lines << "Generator serial: " + generator.serialNumber()
               << "Release: " + generator.deviceRelease()
