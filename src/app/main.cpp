@@ -78,11 +78,10 @@ int main(int argc, char **argv) {
         settings.wireLog = chosen.wireLog;
         TForm1 form(std::move(chosen.backend), std::move(settings));
         form.show();
-        std::unique_ptr<ScpiWindowServer> scpi;
-        if (options.scpiPort) {
-            scpi = std::make_unique<ScpiWindowServer>(form.generator(), options);
-            scpi->start();
-        }
+        // The server the context menu starts and stops: --listen and --allow hold for it too.
+        form.scpiServer().setOptions(options);
+        if (options.scpiPort)
+            form.scpiServer().start();
         QApplication::exec();
     } catch (...) {
         showException(currentExceptionMessage());

@@ -19,9 +19,9 @@ void say(const QString &line) {
 } // namespace
 
 ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator,
-                                   const PanelOptions &options)
-    : port_(options.scpiPort.value_or(dds::scpi::DefaultPort)), address_(options.scpiAddress),
-      allowed_(options.scpiAllowed), instrument_(generator),
+                                   const PanelOptions &options, QObject *parent)
+    : QObject(parent), port_(options.scpiPort.value_or(dds::scpi::DefaultPort)),
+      address_(options.scpiAddress), allowed_(options.scpiAllowed), instrument_(generator),
       server_(instrument_, QCoreApplication::applicationVersion().toStdString()),
       generator_(generator), announce_(options.scpiAnnounce) {
     server_.setAllowedClients(allowed_);
@@ -33,15 +33,36 @@ ScpiWindowServer::ScpiWindowServer(dds::generator::Generator &generator,
     });
 }
 
+void ScpiWindowServer::setOptions(const PanelOptions &options) {
+    port_ = options.scpiPort.value_or(dds::scpi::DefaultPort);
+    address_ = options.scpiAddress;
+    allowed_ = options.scpiAllowed;
+    announce_ = options.scpiAnnounce;
+    server_.setAllowedClients(allowed_);
+    emit changed();
+}
+
+QString ScpiWindowServer::where() const {
+    return QStringLiteral("%1 port %2").arg(address_.toString()).arg(port());
+}
+
 bool ScpiWindowServer::start() {
-    if (!server_.listen(address_, port_)) {
-        say(QStringLiteral("SCPI server: cannot listen on %1 port %2: %3")
-                .arg(address_.toString())
-                .arg(port_)
-                .arg(server_.errorString()));
-        return false;
-    }
-    say(QStringLiteral("SCPI server on %1 port %2").arg(address_.toString()).arg(server_.port()));
+    const dds::Outcome<> listening = listen();
+    if (!listening)
+        say(QString::fromStdString(listening.error()));
+    return static_cast<bool>(listening);
+}
+
+dds::Outcome<> ScpiWindowServer::listen() {
+    if (isListening())
+        return dds::Done{};
+    if (!server_.listen(address_, port_))
+        return dds::Refused{QStringLiteral("SCPI server: cannot listen on %1 port %2: %3")
+                                .arg(address_.toString())
+                                .arg(port_)
+                                .arg(server_.errorString())
+                                .toStdString()};
+    say(QStringLiteral("SCPI server on %1").arg(where()));
     if (const auto notice = dds::scpi::reachNotice(address_, server_.port(), allowed_))
         say(*notice);
     // Beside TCP, the socket only this user reaches; the window serves TCP without it.
@@ -58,5 +79,15 @@ bool ScpiWindowServer::start() {
     if (announce_)
         announcement_ = std::make_unique<dds::scpi::ServerAnnouncement>(generator_, address_,
                                                                         server_.port(), say);
-    return true;
+    emit changed();
+    return dds::Done{};
+}
+
+void ScpiWindowServer::stop() {
+    if (!isListening())
+        return;
+    announcement_.reset();
+    server_.close();
+    say(QStringLiteral("SCPI server stopped"));
+    emit changed();
 }

@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include "app/exception_display.h"
+#include "app/scpi_window_server.h"
 #include "app/window_look.h"
 #include "control/manual_page.h"
 #include "entry/frequency_units.h"
@@ -56,6 +57,8 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::Generator
 }
 
 TForm1::~TForm1() {
+    // Its clients go before the generator they drive.
+    scpi_.reset();
     runGuarded([this] { FormDestroy(); });
     // The generator goes before the controls its events write to.
     disconnect(generator_.get(), nullptr, this, nullptr);
@@ -67,6 +70,7 @@ void TForm1::bindEvents() {
     bindSweepEvents();
     bindSetupEvents();
     bindTuningEvents();
+    bindActions();
     bindEvent(this, Button_man_set, &QPushButton::clicked, &TForm1::Button_man_setClick);
     bindEvent(this, Button_sweep_start, &QPushButton::clicked, &TForm1::Button_sweep_startClick);
     bindEvent(this, Button_sweep_stop, &QPushButton::clicked, &TForm1::Button_sweep_stopClick);

@@ -20,10 +20,14 @@
 #include <string>
 #include <utility>
 
+class QAction;
+class QContextMenuEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
 class QLabel;
+class ScpiWindowServer;
+class WindowActions;
 
 // Acknowledge bit of the last status report in which it changed. Program-wide, not reset
 // when a generator comes or goes.
@@ -85,16 +89,22 @@ public:
 
     // Setups (tform1_setup.cpp): Ctrl+S saves every page's fields, Ctrl+O (or a file dropped
     // on the window) fills the fields of the pages in a file and sends nothing; on the Power
-    // correction page a dropped CSV fills the table and Ctrl+Shift+S writes it. Failures go
-    // to the error box and change nothing.
+    // correction page a dropped CSV fills the table; Ctrl+Shift+O reads the table and
+    // Ctrl+Shift+S writes it. Failures go to the error box and change nothing.
     void saveSetupFile(const QString &path);
     void openSetupFile(const QString &path);
     void openCorrectionCsvFile(const QString &path);
     void saveCorrectionCsvFile(const QString &path);
 
+    // The window's SCPI server (scpi_window_server.h): --scpi starts it as the window opens,
+    // the context menu starts and stops it (tform1_actions.cpp).
+    ScpiWindowServer &scpiServer() { return *scpi_; }
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // The window's actions (tform1_actions.cpp), wherever the right button is pressed.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void bindEvents();
@@ -141,10 +151,21 @@ private:
     void saveSetupAs();
     void openSetup();
     void saveCorrectionCsvAs();
+    void openCorrectionCsv();
     dds::setup::Setup currentSetup();
 
     // Tuning by the digit (tform1_tuning.cpp): the Manual page's frequency and power.
     void bindTuningEvents();
+    // The context menu and the actions it lists, each with its shortcut (tform1_actions.cpp).
+    void bindActions();
+    void followSweepInActions();
+    void serveScpi();
+    void showScpiState();
+    void copyStatus();
+    QString statusText() const;
+    void showAbout();
+    std::unique_ptr<ScpiWindowServer> scpi_;
+    WindowActions *actions_ = nullptr;
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();

@@ -9,9 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeySequence>
 #include <QMimeData>
-#include <QShortcut>
 
 #include <stdexcept>
 
@@ -29,15 +27,9 @@ const QString CsvFilter = QStringLiteral("CSV tables (*.csv);;All files (*)");
 
 } // namespace
 
+// Their shortcuts are the window's actions (tform1_actions.cpp).
 void TForm1::bindSetupEvents() {
     setAcceptDrops(true);
-    const auto shortcut = [this](const QKeySequence &keys, void (TForm1::*handler)()) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this,
-                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-    };
-    shortcut(QKeySequence::Save, &TForm1::saveSetupAs);
-    shortcut(QKeySequence::Open, &TForm1::openSetup);
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::saveCorrectionCsvAs);
 }
 
 setup::Setup TForm1::currentSetup() {
@@ -112,12 +104,18 @@ void TForm1::openSetup() {
 }
 
 void TForm1::saveCorrectionCsvAs() {
-    // The table's own shortcut, on its own page.
-    if (PageControl1->currentWidget() != Corr)
-        return;
     const QString path = QFileDialog::getSaveFileName(this, "Save correction table", {}, CsvFilter);
     if (!path.isEmpty())
         saveCorrectionCsvFile(path);
+}
+
+// The table fills its page's fields, and the page is shown to say so.
+void TForm1::openCorrectionCsv() {
+    const QString path = QFileDialog::getOpenFileName(this, "Load correction table", {}, CsvFilter);
+    if (path.isEmpty())
+        return;
+    openCorrectionCsvFile(path);
+    PageControl1->setCurrentWidget(Corr);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event) {

@@ -67,10 +67,11 @@ dds::Result<std::shared_ptr<WireLog>> WireLog::open(const std::string &path) {
     std::FILE *file = std::fopen(path.c_str(), "we");
     if (!file)
         return dds::Refused{"cannot write the wire log " + path + ": " + std::strerror(errno)};
-    return std::shared_ptr<WireLog>(new WireLog(file));
+    return std::shared_ptr<WireLog>(new WireLog(file, path));
 }
 
-WireLog::WireLog(std::FILE *file) : file_(file), start_(std::chrono::steady_clock::now()) {}
+WireLog::WireLog(std::FILE *file, std::string path)
+    : file_(file), path_(std::move(path)), start_(std::chrono::steady_clock::now()) {}
 
 WireLog::~WireLog() {
     std::fclose(file_);

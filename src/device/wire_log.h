@@ -32,13 +32,16 @@ public:
     void written(const std::uint8_t *data, std::size_t length);
     void read(const std::uint8_t *data, std::size_t length);
     void note(std::string_view text);
+    // The file it writes, as given to open.
+    const std::string &path() const { return path_; }
 
 private:
-    explicit WireLog(std::FILE *file);
+    WireLog(std::FILE *file, std::string path);
     void line(std::string_view body);
 
     std::mutex mutex_;
     std::FILE *file_;
+    std::string path_;
     std::chrono::steady_clock::time_point start_;
 };
 

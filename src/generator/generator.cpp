@@ -212,16 +212,20 @@ QString Generator::serialNumber() const {
     return held_ ? QString::fromStdWString(held_->GetSerialNumber()) : QString();
 }
 
-// "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)": the version's four hex digits, most
-// significant first.
-QString Generator::description() const {
+// The version's four hex digits, most significant first.
+QString Generator::deviceRelease() const {
     if (!held_)
         return {};
     const unsigned version = held_->Attributes().VersionNumber;
-    const QString versionText =
-        QString::asprintf("(Ver=%01X.%01X.%01X.%01X, SN=", (version >> 12) & 0xFU,
-                          (version >> 8) & 0xFU, (version >> 4) & 0xFU, version & 0xFU) +
-        QString::fromStdWString(held_->GetSerialNumber()) + ")";
+    return QString::asprintf("%01X.%01X.%01X.%01X", (version >> 12) & 0xFU, (version >> 8) & 0xFU,
+                             (version >> 4) & 0xFU, version & 0xFU);
+}
+
+// "<manufacturer> <product> (Ver=a.b.c.d, SN=serial)".
+QString Generator::description() const {
+    if (!held_)
+        return {};
+    const QString versionText = "(Ver=" + deviceRelease() + ", SN=" + serialNumber() + ")";
     const QString name = (QString::fromStdWString(held_->manufacturer()) + " " +
                           QString::fromStdWString(held_->product()))
                              .trimmed();

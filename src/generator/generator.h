@@ -116,6 +116,8 @@ public:
     QString serialNumber() const;
     // "<maker> <product> (Ver=a.b.c.d, SN=serial)" of the held generator.
     QString description() const;
+    // Its release as its HID attributes give it, "a.b.c.d"; empty when none is held.
+    QString deviceRelease() const;
 
     // The status poll runs every StatusInterval from creation on; this is its tick, one
     // status request now.

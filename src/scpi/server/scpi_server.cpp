@@ -152,13 +152,24 @@ ScpiServer::ScpiServer(Instrument &instrument, std::string version, ServerLimits
 }
 
 ScpiServer::~ScpiServer() {
+    close();
+}
+
+void ScpiServer::close() {
     // Clients first: their sessions refer to the dispatcher.
     const std::set<Client *> clients = std::move(clients_);
     clients_.clear();
     for (Client *client : clients)
         delete client;
+    tcp_->close();
     // The socket file goes with the server.
     local_->close();
+    if (!clients.empty())
+        emit clientCountChanged(0);
+}
+
+bool ScpiServer::isListening() const {
+    return tcp_->isListening() || local_->isListening();
 }
 
 bool ScpiServer::listen(const QHostAddress &address, quint16 port) {

@@ -53,6 +53,10 @@ public:
     // Listens on the address and port (0: any free port); false with errorString() when
     // they cannot be had.
     bool listen(const QHostAddress &address, quint16 port);
+    // Stops listening on both and lets every client go; listen() serves again, on the same
+    // instrument and its error queue.
+    void close();
+    bool isListening() const;
     quint16 port() const;
     // Serves also on the Unix socket at this path, for this user only (mode 0600, and a peer
     // of another user id refused at accept). A socket file left by a server gone is replaced;
