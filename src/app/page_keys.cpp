@@ -18,11 +18,12 @@ namespace {
 constexpr int NextPage = 1;
 constexpr int PreviousPage = -1;
 
-// Where the key goes when focus sits in a field: an editable list's own edit box hands its
-// keys to the list, so the list is watched, not its edit box.
+// An editable list keeps Enter: there it takes the typed text as the list's choice, and its
+// own edit box hands the key on to it unclaimed.
 bool isField(const QWidget *widget) {
-    if (qobject_cast<const QComboBox *>(widget) || qobject_cast<const QRadioButton *>(widget) ||
-        qobject_cast<const QCheckBox *>(widget))
+    if (const auto *list = qobject_cast<const QComboBox *>(widget))
+        return !list->isEditable();
+    if (qobject_cast<const QRadioButton *>(widget) || qobject_cast<const QCheckBox *>(widget))
         return true;
     return qobject_cast<const QLineEdit *>(widget) &&
            !qobject_cast<const QComboBox *>(widget->parentWidget());

@@ -20,8 +20,9 @@ struct PageSet {
 // and Ctrl+PgUp to the one before, wrapping round, from wherever the focus is in the window.
 // Enter (Return or the keypad's Enter) in a field of one of the given pages presses that
 // page's Set, as a click would: the same handler, so the same reports. A field is an edit
-// box, a list, a radio item or a check box; buttons keep their own keys. An Enter held down
-// presses Set once, not once per repeat.
+// box, a drop-down list, a radio item or a check box; buttons keep their own keys, and a list
+// that takes typed text (the unit list) keeps Enter to take it. An Enter held down presses
+// Set once, not once per repeat.
 class PageKeys : public QObject {
     Q_OBJECT
 

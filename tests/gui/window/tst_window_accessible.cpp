@@ -2,8 +2,8 @@
 // The window for a screen reader and the keyboard: every control in the accessible tree with
 // its role, a name from its label and a description with its unit; the sweep fields disabled
 // there while a sweep runs; Enter in a page's field sends exactly what its Set sends, and
-// nothing on the Sweep page; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp turn the pages
-// from inside a field.
+// nothing on the Sweep page or in the unit list; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and
+// Ctrl+PgUp turn the pages from inside a field.
 
 #include "support/window_controls.h"
 #include "support/window_fixture.h"
@@ -256,7 +256,6 @@ private slots:
         };
         row("Settings", "Edit_man_freq", "Button_man_set", "12.5");
         row("Settings", "Edit_man_power", "Button_man_set", "abc");
-        row("Settings", "ComboBox_man_unit", "Button_man_set", "kHz");
         row("Settings", "RadioButton_control_front_panel", "Button_man_set");
         row("Special", "Edit_presets_4_power", "Button_presets_set", "-30");
         row("Special", "Edit_presets_1_freq", "Button_presets_set", "200");
@@ -309,18 +308,31 @@ private slots:
         QCOMPARE(sent().size(), clicked.size());
     }
 
-    // No sweep starts from a stray Enter in a sweep field, and nothing is sent.
-    void enterOnTheSweepPageSendsNothing() {
+    void enterSendsNothing_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        for (const char *field :
+             {"Edit_sweep_time", "Edit_sweep_power", "Edit_sweep_start", "Edit_sweep_step",
+              "Edit_sweep_stop", "Button_sweep_start", "Button_sweep_stop"})
+            QTest::newRow(field) << "Sweep" << field;
+        // The unit list takes the typed unit on Enter, as before.
+        QTest::newRow("ComboBox_man_unit") << "Settings"
+                                           << "ComboBox_man_unit";
+    }
+
+    // No sweep starts from a stray Enter on the Sweep page, and nothing is sent.
+    void enterSendsNothing() {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
         TForm1 &form = *fixture_->form;
-        widget<QTabWidget>(form, "PageControl1")->setCurrentWidget(widget(form, "Sweep"));
-        for (QLineEdit *field : test::sweepFields(form)) {
-            field->setFocus();
-            QTRY_VERIFY(field->hasFocus());
-            QTest::keyClick(field, Qt::Key_Return);
-            QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
-            QVERIFY(!form.generator().sweepRunning());
-            QVERIFY(sent().empty());
-        }
+        widget<QTabWidget>(form, "PageControl1")->setCurrentWidget(widget(form, qPrintable(page)));
+        QWidget *control = widget(form, qPrintable(field));
+        control->setFocus();
+        QTRY_VERIFY(control->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!form.generator().sweepRunning());
+        QVERIFY(sent().empty());
     }
 
     void pageKeysTurnPages_data() {
