@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/tform1.h"
 
+#include "app/accessible_names.h"
 #include "app/exception_display.h"
+#include "app/page_keys.h"
 #include "app/scpi_window_server.h"
 #include "app/window_look.h"
 #include "control/manual_page.h"
@@ -54,6 +56,16 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::Generator
     bindEvents();
     // Like every failure while the window is built, an exception here reaches main().
     FormCreate();
+    // Named once the unit list is filled, so that the frequency reads in its unit.
+    nameControlsFromLabels(this, PageControl1);
+    // Enter presses Set on these pages only. The Sweep page has Start instead, and a stray
+    // Enter would start a sweep (or send a running one back to its start), which then sets
+    // the generator every interval until someone presses Stop.
+    new PageKeys(this, PageControl1,
+                 {{Settings, Button_man_set},
+                  {Special, Button_presets_set},
+                  {Corr, Button_corr_set},
+                  {PLL, Button_PLL_set}});
 }
 
 TForm1::~TForm1() {
