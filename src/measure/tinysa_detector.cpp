@@ -219,9 +219,9 @@ private:
                 broken_ = more.error();
                 std::string what = more.error();
                 // What came instead of the answer, if anything: garbage, or a silent tinySA.
-                const std::size_t from = start == std::string::npos ? 0 : start;
-                if (buffer_.size() > from)
-                    what += ", received " + quoteAnswer(buffer_.substr(from));
+                const std::string extra = unexpected(start, echo);
+                if (!extra.empty())
+                    what += ", received " + quoteAnswer(extra);
                 return Refused{fail(command, what)};
             }
         }
@@ -241,6 +241,19 @@ private:
             at = end + 1;
         }
         return lines;
+    }
+
+    // What arrived that is neither the command's output so far nor the start of its echo
+    // (a port closed mid-echo is no garbage), nor a leftover prompt.
+    std::string unexpected(std::size_t start, const std::string &echo) const {
+        if (start != std::string::npos)
+            return buffer_.substr(start);
+        std::string_view rest = buffer_;
+        for (auto at = rest.find(Prompt); at != std::string_view::npos; at = rest.find(Prompt))
+            rest.remove_prefix(at + Prompt.size());
+        if (std::string_view(echo).starts_with(rest))
+            return {};
+        return std::string(rest);
     }
 
     static constexpr std::size_t MaxBuffered = 256 * 1024;
