@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dds::measure {
 
@@ -20,6 +21,10 @@ struct DetectorOptions {
     // Sent after tuning and before each read (for example "CALC:MARK1:MAX"); none when empty.
     std::string prepareCommand;
     std::string readCommand = "MEAS:POW?";
+    // A tinySA reads the strongest of tinySaPoints levels across tinySaSpanHz centred on the
+    // point (an odd count puts one exactly on it).
+    double tinySaSpanHz = 100e3;
+    int tinySaPoints = 11;
 };
 
 // Something that reads the level at a frequency: a power meter, a spectrum analyser's marker.
@@ -33,6 +38,11 @@ public:
     virtual Outcome<> tune(double hertz) = 0;
     // One reading in dBm.
     virtual Result<double> read() = 0;
+    // What the instrument's error queue holds, emptied; none for a detector without one.
+    virtual Result<std::vector<std::string>> errors();
+    // From another thread: the call under way and every later one fail at once ("cancelled"),
+    // so a Stop need not sit out a timeout.
+    virtual void cancel();
 };
 
 // scpi://HOST[:PORT], usbtmc:/dev/usbtmcN or tinysa:/dev/ttyACMN, connected and identified;
