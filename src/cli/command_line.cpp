@@ -96,7 +96,8 @@ int commandIndex(const QStringList &arguments) {
 
 std::vector<CommandSpec> makeCommands() {
     return {listCommand(),          statusCommand(),     setCommand(),     sweepCommand(),
-            presetsCommand(),       correctionCommand(), pllCommand(),     applyCommand(),
+            responseCommand(),      presetsCommand(),    correctionCommand(), pllCommand(),
+            applyCommand(),
             setupTemplateCommand(), serveCommand(),      discoverCommand()};
 }
 
