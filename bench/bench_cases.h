@@ -5,3 +5,4 @@
 bool runSweepRhythm(int seconds);
 bool runUiStall();
 bool runIdleCost(int seconds);
+bool runResponseRate();

@@ -3,6 +3,7 @@
 //   dds-bench sweep [seconds]   sweep rhythm of a 10 ms sweep
 //   dds-bench stall             longest UI event-loop gap with 8 ms device writes
 //   dds-bench idle [seconds]    CPU share and peak memory of an idle dds-panel --simulate
+//   dds-bench response          points per second of a 200-point response against its limit
 #include "bench_cases.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char **argv) {
         ok &= runSweepRhythm(seconds > 0 ? seconds : 10);
     if (what == "stall" || what == "all")
         ok &= runUiStall();
+    if (what == "response" || what == "all")
+        ok &= runResponseRate();
     if (what == "idle" || what == "all")
         ok &= runIdleCost(seconds > 0 ? seconds : 30);
     return ok ? 0 : 1;
