@@ -26,13 +26,12 @@ public:
     void write(const dds::control::PlannedPoint &point,
                std::function<void(dds::Outcome<std::string>)> written) override {
         generator_.submit({point.report});
-        generator_.whenWritten(&generator_,
-                               [written](const dds::generator::WriteTally &tally) {
-                                   if (tally.allWritten())
-                                       written(dds::Done{});
-                                   else
-                                       written(dds::Refused{std::string("not written")});
-                               });
+        generator_.whenWritten(&generator_, [written](const dds::generator::WriteTally &tally) {
+            if (tally.allWritten())
+                written(dds::Done{});
+            else
+                written(dds::Refused{std::string("not written")});
+        });
     }
 
 private:
@@ -41,8 +40,8 @@ private:
 
 std::vector<dds::control::PlannedPoint> plan() {
     dds::control::SweepDefinition definition;
-    definition.what = dds::control::PointsSweep{1e6L, 200e6L, Points,
-                                                dds::control::SweepSpacing::Logarithmic, 0};
+    definition.what =
+        dds::control::PointsSweep{1e6L, 200e6L, Points, dds::control::SweepSpacing::Logarithmic, 0};
     definition.dwellMs = dds::control::MinDwellMs;
     definition.runs = 1;
     return dds::control::planSweep(definition).plan->cycle;
@@ -114,8 +113,8 @@ bool runResponseRate() {
             ok &= ratio <= Goal;
         std::printf("  settle %2d ms: %.3f s, %.1f points/s; limit N x (settle + report) %.3f s, "
                     "%.1f points/s; %.1f %% over%s\n",
-                    settleMs, seconds, Points / seconds, limit, Points / limit,
-                    (ratio - 1) * 100, counted ? "" : " (not a goal)");
+                    settleMs, seconds, Points / seconds, limit, Points / limit, (ratio - 1) * 100,
+                    counted ? "" : " (not a goal)");
     }
     std::printf("  goal (within 10 %% of N x (settle + report) with a settle): %s\n",
                 ok ? "met" : "MISSED");

@@ -364,7 +364,8 @@ void LocalLink::writePoint(const control::PlannedPoint &point,
     };
     if (!generator.submit({point.report})) {
         complain(QStringLiteral("the generator was removed"));
-        QTimer::singleShot(0, &generator, [answer] { answer(dds::Refused{Failure{ExitNoGenerator}}); });
+        QTimer::singleShot(0, &generator,
+                           [answer] { answer(dds::Refused{Failure{ExitNoGenerator}}); });
         return;
     }
     auto tally = std::make_shared<std::shared_ptr<const generator::WriteTally>>();

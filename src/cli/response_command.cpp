@@ -27,10 +27,10 @@ namespace {
 
 using control::FieldSpec;
 
-const FieldSpec SettleSpec{"--settle", {0, static_cast<double>(response::MaxSettle.count()), 50},
-                           "ms", true};
-const FieldSpec AverageSpec{"--average", {1, static_cast<double>(response::MaxAverage), 1},
-                            "readings", true};
+const FieldSpec SettleSpec{
+    "--settle", {0, static_cast<double>(response::MaxSettle.count()), 50}, "ms", true};
+const FieldSpec AverageSpec{
+    "--average", {1, static_cast<double>(response::MaxAverage), 1}, "readings", true};
 const FieldSpec TimeoutSpec{"--meter-timeout", {1, 600'000, 2000}, "ms", true};
 // The plan's dwell is no part of a response (the settle time is); a point sent through a
 // server's list still needs one, the shortest.
@@ -60,8 +60,8 @@ public:
     ~ResponseProgress() { finish(); }
 
     void measured(const response::Measurement &point, std::size_t count) {
-        if (ended_ || (count < total_ && shown_.isValid() &&
-                       shown_.elapsed() < ProgressInterval.count()))
+        if (ended_ ||
+            (count < total_ && shown_.isValid() && shown_.elapsed() < ProgressInterval.count()))
             return;
         shown_.start();
         const long long seconds = clock_.elapsed() / 1000;
@@ -176,8 +176,7 @@ private:
 
 } // namespace
 
-ResponseRequest parseResponse(const ResponseArguments &arguments,
-                              const SweepListReader &readList) {
+ResponseRequest parseResponse(const ResponseArguments &arguments, const SweepListReader &readList) {
     if (!arguments.points && !arguments.list)
         throw BadInput("expected START STOP --points N or --list FILE");
     SweepArguments sweep;

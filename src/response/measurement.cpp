@@ -29,8 +29,8 @@ std::optional<Level> levelOf(const std::vector<double> &readingsDbm) {
     milliwatts /= static_cast<double>(readingsDbm.size());
     const auto [low, high] = std::minmax_element(readingsDbm.begin(), readingsDbm.end());
     // One reading is its own mean, exactly, whatever the round trip through mW gives.
-    const double dbm = readingsDbm.size() == 1 ? readingsDbm.front()
-                                               : DecibelsPerDecade * std::log10(milliwatts);
+    const double dbm =
+        readingsDbm.size() == 1 ? readingsDbm.front() : DecibelsPerDecade * std::log10(milliwatts);
     return Level{dbm, *high - *low};
 }
 

@@ -48,9 +48,9 @@ std::vector<std::string_view> fields(std::string_view line) {
 // In MHz for a person: "12.5 MHz" reads better than "12500000 Hz".
 std::string megahertzText(std::int64_t millihertz) {
     char buffer[64];
-    const auto [end, error] = std::to_chars(
-        buffer, buffer + sizeof buffer,
-        static_cast<double>(millihertz) / MillihertzPerHertz / HertzPerMegahertz);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer,
+                      static_cast<double>(millihertz) / MillihertzPerHertz / HertzPerMegahertz);
     return error == std::errc{} ? std::string(buffer, end) + " MHz" : hertzText(millihertz) + " Hz";
 }
 
@@ -85,8 +85,7 @@ dds::Result<Reference> readReference(std::string_view text, const std::string &s
         };
         const std::vector<std::string_view> parts = fields(line);
         if (parts.size() != Columns)
-            return refused("expected " + std::string(Header) + ", got '" + std::string(line) +
-                           "'");
+            return refused("expected " + std::string(Header) + ", got '" + std::string(line) + "'");
         const std::optional<double> hertz = numberOf(parts[0]);
         const std::optional<double> power = numberOf(parts[1]);
         const std::optional<double> level = numberOf(parts[2]);
@@ -96,8 +95,7 @@ dds::Result<Reference> readReference(std::string_view text, const std::string &s
             return refused("'" + std::string(trimmed(parts[1])) + "' is not a power in dBm");
         if (!level)
             return refused("'" + std::string(trimmed(parts[2])) + "' is not a level in dBm");
-        reference.push_back(
-            {std::llround(*hertz * MillihertzPerHertz), *power, *level});
+        reference.push_back({std::llround(*hertz * MillihertzPerHertz), *power, *level});
     }
     if (reference.empty())
         return dds::Refused{source + " has no points"};

@@ -4,9 +4,8 @@
 namespace dds::response {
 
 std::string responseCsv(const std::vector<Measurement> &points, bool withReference) {
-    std::string csv = withReference
-                          ? "frequency_Hz,level_dBm,spread_dB,reference_dBm,response_dB\n"
-                          : "frequency_Hz,level_dBm,spread_dB\n";
+    std::string csv = withReference ? "frequency_Hz,level_dBm,spread_dB,reference_dBm,response_dB\n"
+                                    : "frequency_Hz,level_dBm,spread_dB\n";
     for (const Measurement &point : points) {
         csv += hertzText(point.millihertz) + "," + decibelText(point.levelDbm) + "," +
                decibelText(point.spreadDb);

@@ -12,9 +12,8 @@ constexpr double MillihertzPerHertz = 1e3;
 
 std::string megahertz(std::int64_t millihertz) {
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer,
-                                            static_cast<double>(millihertz) /
-                                                MillihertzPerMegahertz);
+    const auto [end, error] = std::to_chars(
+        buffer, buffer + sizeof buffer, static_cast<double>(millihertz) / MillihertzPerMegahertz);
     return error == std::errc{} ? std::string(buffer, end) : std::to_string(millihertz) + " m";
 }
 

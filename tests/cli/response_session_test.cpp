@@ -112,9 +112,12 @@ protected:
 
 // The plan of `dds-ctl sweep 1 100 --points 5 --log --power 0 --once`, report by report.
 Reports sweepPlanReports() {
-    const dds::cli::SweepRequest sweep = dds::cli::parseSweep(
-        {.positional = {"1", "100"}, .interval = "10", .power = "0", .points = "5", .log = true,
-         .once = true});
+    const dds::cli::SweepRequest sweep = dds::cli::parseSweep({.positional = {"1", "100"},
+                                                               .interval = "10",
+                                                               .power = "0",
+                                                               .points = "5",
+                                                               .log = true,
+                                                               .once = true});
     Reports reports;
     for (const auto &point : sweep.plan->cycle)
         reports.push_back(point.report);
@@ -150,8 +153,7 @@ TEST_F(ResponseSession, ThePlansReportsEachWrittenAndSettledBeforeItIsRead) {
     ASSERT_EQ(csv.size(), 6u);
     EXPECT_EQ(csv[0], "frequency_Hz,level_dBm,spread_dB");
     EXPECT_EQ(csv[1], "1000000," + dds::response::decibelText(bandPass(1 * MHz, 0)) + ",0.000");
-    EXPECT_EQ(csv[5], "100000000," + dds::response::decibelText(bandPass(100 * MHz, 0)) +
-                          ",0.000");
+    EXPECT_EQ(csv[5], "100000000," + dds::response::decibelText(bandPass(100 * MHz, 0)) + ",0.000");
 }
 
 // --average 3: three readings per point, their power's mean and their range.
@@ -165,12 +167,12 @@ TEST_F(ResponseSession, AveragedReadings) {
     auto detector = std::make_unique<FakeDetector>(seen(), level);
     const auto record = detector->record();
     auto generator = link();
-    ASSERT_EQ(dds::cli::measureResponse(*generator, dds::cli::parseResponse(given),
-                                        std::move(detector)),
-              dds::cli::ExitOk);
+    ASSERT_EQ(
+        dds::cli::measureResponse(*generator, dds::cli::parseResponse(given), std::move(detector)),
+        dds::cli::ExitOk);
     EXPECT_EQ(record->reads.size(), 6u);
-    const std::string mean =
-        dds::response::decibelText(10 * std::log10((0.1 + std::pow(10, -1.1) + std::pow(10, -1.2)) / 3));
+    const std::string mean = dds::response::decibelText(
+        10 * std::log10((0.1 + std::pow(10, -1.1) + std::pow(10, -1.2)) / 3));
     EXPECT_EQ(readAll(path("run.csv")), "frequency_Hz,level_dBm,spread_dB\n1000000," + mean +
                                             ",2.000\n100000000," + mean + ",2.000\n");
 }

@@ -50,7 +50,9 @@ public:
     // Reading `number` (from 0) fails with `why`.
     void failAt(std::size_t number, std::string why) { failures_[number] = std::move(why); }
     // Reading `number` first runs `call` (on the reading thread).
-    void callAt(std::size_t number, std::function<void()> call) { calls_[number] = std::move(call); }
+    void callAt(std::size_t number, std::function<void()> call) {
+        calls_[number] = std::move(call);
+    }
 
     std::string name() const override { return "fake://detector"; }
 

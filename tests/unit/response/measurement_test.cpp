@@ -28,10 +28,9 @@ TEST(ResponseLevel, MeanOfThePowerAndRangeInDb) {
         {"equal readings", {-10, -10, -10}, -10, 0},
         // 1 mW and 0.1 mW average to 0.55 mW: -2.596 dBm, not the -5 dBm of a mean of dB.
         {"0 and -10 dBm", {0, -10}, 10 * std::log10(0.55), 10},
-        {"a noisy meter", {-20.5, -19.5, -20, -20}, 10 * std::log10((std::pow(10, -2.05) +
-                                                                     std::pow(10, -1.95) +
-                                                                     2 * std::pow(10, -2.0)) /
-                                                                    4),
+        {"a noisy meter",
+         {-20.5, -19.5, -20, -20},
+         10 * std::log10((std::pow(10, -2.05) + std::pow(10, -1.95) + 2 * std::pow(10, -2.0)) / 4),
          1},
         {"far apart", {10, -90}, 10 * std::log10((10 + 1e-9) / 2), 100},
     };
