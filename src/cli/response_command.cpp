@@ -253,6 +253,8 @@ int measureResponse(GeneratorLink &link, const ResponseRequest &request,
     // From the event loop, so that a failure at the first point ends the loop this starts.
     QMetaObject::invokeMethod(&run, &response::ResponseRun::start, Qt::QueuedConnection);
     QCoreApplication::exec();
+    // The loop ended by anything but the run's end is a stop: no point after it.
+    run.stop();
     if (progress)
         progress->finish();
 
