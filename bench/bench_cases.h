@@ -6,3 +6,4 @@ bool runSweepRhythm(int seconds);
 bool runUiStall();
 bool runIdleCost(int seconds);
 bool runTuning();
+bool runResponseRate();

@@ -4,6 +4,7 @@
 //   dds-bench stall             longest UI event-loop gap with 8 ms device writes
 //   dds-bench idle [seconds]    CPU share and peak memory of an idle dds-panel --simulate
 //   dds-bench tuning            wheel step to report latency, and a 100-step second
+//   dds-bench response          points per second of a 200-point response against its limit
 #include "bench_cases.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char **argv) {
         ok &= runUiStall();
     if (what == "tuning" || what == "all")
         ok &= runTuning();
+    if (what == "response" || what == "all")
+        ok &= runResponseRate();
     if (what == "idle" || what == "all")
         ok &= runIdleCost(seconds > 0 ? seconds : 30);
     return ok ? 0 : 1;

@@ -95,9 +95,9 @@ int commandIndex(const QStringList &arguments) {
 }
 
 std::vector<CommandSpec> makeCommands() {
-    return {listCommand(),          statusCommand(),     setCommand(),     sweepCommand(),
-            presetsCommand(),       correctionCommand(), pllCommand(),     applyCommand(),
-            setupTemplateCommand(), serveCommand(),      discoverCommand()};
+    return {listCommand(),     statusCommand(),        setCommand(),        sweepCommand(),
+            responseCommand(), presetsCommand(),       correctionCommand(), pllCommand(),
+            applyCommand(),    setupTemplateCommand(), serveCommand(),      discoverCommand()};
 }
 
 const CommandSpec *findCommand(const QString &name) {

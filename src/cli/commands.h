@@ -11,6 +11,7 @@ CommandSpec listCommand();
 CommandSpec statusCommand();
 CommandSpec setCommand();
 CommandSpec sweepCommand();
+CommandSpec responseCommand();
 CommandSpec presetsCommand();
 CommandSpec correctionCommand();
 CommandSpec pllCommand();

@@ -72,6 +72,11 @@ public:
     // The sweep, until its count or runs end it, --for has passed or Ctrl-C (the page's
     // Stop), then until its last point is written.
     virtual LinkOutcome sweep(const SweepRun &run) = 0;
+    // One point's output report alone, as a sweep sends it: no page's rule (the status poll
+    // goes on, no other report goes out). `written` runs from the event loop once it is
+    // written, or with the failure, said on stderr.
+    virtual void writePoint(const control::PlannedPoint &point,
+                            std::function<void(LinkOutcome)> written) = 0;
 };
 
 // The generator the invocation names, taken or connected to: the server of --connect, else

@@ -353,6 +353,39 @@ LinkOutcome LocalLink::sweep(const SweepRun &run) {
     return outcomeOf(exitCode);
 }
 
+void LocalLink::writePoint(const control::PlannedPoint &point,
+                           std::function<void(LinkOutcome)> written) {
+    generator::Generator &generator = *generator_;
+    // Whichever comes first, written or given up, answers; the other finds it over.
+    const auto answer = [over = std::make_shared<bool>(false),
+                         written = std::move(written)](LinkOutcome outcome) {
+        if (!std::exchange(*over, true))
+            written(std::move(outcome));
+    };
+    if (!generator.submit({point.report})) {
+        complain(QStringLiteral("the generator was removed"));
+        QTimer::singleShot(0, &generator,
+                           [answer] { answer(dds::Refused{Failure{ExitNoGenerator}}); });
+        return;
+    }
+    auto tally = std::make_shared<std::shared_ptr<const generator::WriteTally>>();
+    QTimer *watch = answerWatch(generator, [answer, tally] {
+        complain(unwrittenLine(**tally, true));
+        answer(dds::Refused{Failure{ExitNoGenerator}});
+    });
+    *tally = generator.whenWritten(
+        &generator, [&generator, answer, watch](const generator::WriteTally &tally) {
+            watch->deleteLater();
+            if (tally.allWritten()) {
+                answer(dds::Done{});
+                return;
+            }
+            complain(generator.isConnected() ? unwrittenLine(tally, false)
+                                             : QStringLiteral("the generator was removed"));
+            answer(dds::Refused{Failure{ExitNoGenerator}});
+        });
+}
+
 LinkResult<std::unique_ptr<GeneratorLink>> openLocalLink(const Invocation &invocation) {
     auto generator = takeGenerator(invocation);
     if (!generator)

@@ -74,6 +74,8 @@ public:
     int watchStatus(const std::function<void(const protocol::StatusReading &)> &shown) override;
     LinkOutcome send(const std::vector<PageSet> &pages) override;
     LinkOutcome sweep(const SweepRun &run) override;
+    void writePoint(const control::PlannedPoint &point,
+                    std::function<void(LinkOutcome)> written) override;
 
 private:
     std::unique_ptr<generator::Generator> generator_;

@@ -178,6 +178,50 @@ LinkOutcome RemoteLink::sweep(const SweepRun &run) {
     return dds::Done{};
 }
 
+LinkOutcome RemoteLink::writePointNow(const control::PlannedPoint &point) {
+    const QString &shown = session_->target().shown;
+    if (!pointsChecked_) {
+        // As a sweep: a sweep under way is another client's, not to be replaced.
+        const dds::Result<std::string, QString> running = session_->query("SWE:STAT?");
+        if (!running)
+            return dds::Refused{lost(running.error())};
+        if (*running == "1") {
+            complain(QStringLiteral("the generator at %1 is running a sweep (ABOR stops it)")
+                         .arg(shown));
+            return dds::Refused{Failure{ExitNoGenerator}};
+        }
+        pointsChecked_ = true;
+    }
+    // The server sends a point's report alone as a list of one point, run once: the same
+    // frequency and power, and no page's Set with its other reports.
+    SweepRun run;
+    run.definition.what = control::ListSweep{};
+    run.plan = control::SweepPlan{{point}, false, 1, {}};
+    run.count = 1;
+    for (const std::string &message : sweepMessages(run)) {
+        if (const dds::Outcome<QString> sent = session_->send(message); !sent)
+            return dds::Refused{lost(sent.error())};
+    }
+    // A setting refused must not leave INIT to send the point before it again.
+    if (LinkOutcome set = finishRemote(*session_, command_); !set)
+        return set;
+    if (const dds::Outcome<QString> sent = session_->send("INIT"); !sent)
+        return dds::Refused{lost(sent.error())};
+    // *OPC? answers once the sweep of one point has ended and its report is written.
+    if (const dds::Outcome<QString> done = session_->complete(); !done)
+        return dds::Refused{lost(done.error())};
+    return finishRemote(*session_, command_);
+}
+
+void RemoteLink::writePoint(const control::PlannedPoint &point,
+                            std::function<void(LinkOutcome)> written) {
+    // The session's waits are its own; the answer comes from the event loop as a local one's.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [written = std::move(written), outcome = writePointNow(point)] { written(outcome); },
+        Qt::QueuedConnection);
+}
+
 LinkResult<std::unique_ptr<GeneratorLink>> openRemoteLink(const RemoteTarget &target,
                                                           const QString &command) {
     auto session = std::make_unique<RemoteSession>(target);

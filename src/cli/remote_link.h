@@ -27,12 +27,17 @@ public:
     int watchStatus(const std::function<void(const protocol::StatusReading &)> &shown) override;
     LinkOutcome send(const std::vector<PageSet> &pages) override;
     LinkOutcome sweep(const SweepRun &run) override;
+    void writePoint(const control::PlannedPoint &point,
+                    std::function<void(LinkOutcome)> written) override;
 
 private:
     LinkResult<protocol::StatusReading> lastStatus();
+    LinkOutcome writePointNow(const control::PlannedPoint &point);
 
     std::unique_ptr<RemoteSession> session_;
     QString command_;
+    // Whether another client's sweep was looked for before the first point.
+    bool pointsChecked_ = false;
 };
 
 // Connected to the server, its error queue cleared so that what is read later is this

@@ -1202,3 +1202,29 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// `response` in the command list and its help; a value refused, or a detector that cannot
+// be opened, sends no output setting.
+TEST(DdsCtlProcess, ResponseHelpAndRefusals) {
+    DdsCtl ctl;
+    const Outcome help = ctl.run({"--help"});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  response "))) << help.out.toStdString();
+    const Outcome own = ctl.run({"response", "--help"});
+    EXPECT_EQ(own.exitCode, ExitOk);
+    EXPECT_TRUE(own.out.contains("START STOP --points N [--log] | --list FILE"));
+    for (const char *option :
+         {"--meter", "--meter-tune", "--meter-prepare", "--meter-read", "--meter-timeout",
+          "--settle", "--average", "--csv", "--save-reference", "--reference"})
+        EXPECT_TRUE(own.out.contains(QString::fromLatin1(option))) << option;
+
+    const Outcome refused = ctl.run({"response", "1", "100", "--points", "3", "--power", "0",
+                                     "--meter", "scpi://127.0.0.1:1", "--settle", "70000"});
+    EXPECT_EQ(refused.exitCode, ExitBadInput);
+    EXPECT_EQ(refused.err,
+              "dds-ctl: response: --settle '70000' is out of range (allowed: 0 to 60000 ms)\n");
+    EXPECT_EQ(refused.wire, QStringList());
+}
+
+} // namespace
