@@ -41,15 +41,10 @@ function(dds_add_label_targets)
     endforeach()
 endfunction()
 
-# On by default in Debug builds (the sanitizer trees). An optimised build stays without: GCC 12
-# then reports -Warray-bounds in std::string code inlined from the precompiled header, which
-# it rightly keeps quiet about when the header is read as text.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(dds_test_pch_default ON)
-else()
-    set(dds_test_pch_default OFF)
-endif()
-option(DDS_TEST_PCH "Precompiled headers for the test programs" ${dds_test_pch_default})
+# GCC 12 sees std::string code inlined from the precompiled header at -O2 and then reports
+# -Warray-bounds for `std::string(n, c) + "text"`, which it keeps quiet about when the header is
+# read as text: the tests spell such strings with append().
+option(DDS_TEST_PCH "Precompiled headers for the test programs" ON)
 
 set(dds_pch_std <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <optional>
     <string> <string_view> <thread> <utility> <vector>)

@@ -54,7 +54,7 @@ TEST(StrToFloat, ConvertsToTheNearestLongDouble) {
         EXPECT_EQ(StrToFloat(text), expected) << text;
     }
     EXPECT_TRUE(std::isinf(StrToFloat("1" + std::string(5000, '0'))));
-    EXPECT_EQ(StrToFloat("0." + std::string(5000, '0') + "1"), 0.0L);
+    EXPECT_EQ(StrToFloat("0." + std::string(5000, '0').append("1")), 0.0L);
 }
 
 TEST(StrToFloat, RefusesAnythingButDigitsAndOneSeparator) {
@@ -73,7 +73,7 @@ TEST(StrToInt, ConvertsWholeNumbersFitting32Bits) {
         {"-5", -5},
         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},
-        {std::string(1000, '0') + "42", 42},
+        {std::string(1000, '0').append("42"), 42},
     };
     for (const auto &[text, expected] : cases) {
         EXPECT_EQ(StrToInt(text), expected) << text;
@@ -96,7 +96,7 @@ TEST(IsNumberText, IsTheCharacterCheck) {
         EXPECT_TRUE(isNumberText(number)) << number;
     for (const char *other : {"", "-", "1e3", "1.2.3", " 5", "5 ", "+5", "12,5", "--5", "5-"})
         EXPECT_FALSE(isNumberText(other)) << other;
-    EXPECT_TRUE(isNumberText(std::string(5000, '9') + ".5"));
+    EXPECT_TRUE(isNumberText(std::string(5000, '9').append(".5")));
 }
 
 // A file's numbers are the pages' texts with '.', whatever the locale: the same check, and

@@ -144,10 +144,10 @@ TEST(ValidateNumber, RoundsLongTextsExactlyAtTheBounds) {
 TEST(ValidateNumber, HandlesMegabyteTextsInLinearTime) {
     const std::size_t megabyte = 1 << 20;
     const std::string ones(megabyte, '1');
-    const std::string leadingZeros = std::string(megabyte, '0') + "5";
+    const std::string leadingZeros = std::string(megabyte, '0').append("5");
     const std::string longFraction = "5." + std::string(megabyte, '3');
-    const std::string lateBadChar = std::string(megabyte, '1') + "x";
-    const std::string lateSecondSeparator = "1." + std::string(megabyte, '1') + ".";
+    const std::string lateBadChar = std::string(megabyte, '1').append("x");
+    const std::string lateSecondSeparator = "1." + std::string(megabyte, '1').append(".");
 
     const auto start = std::chrono::steady_clock::now();
     expectAll({
