@@ -92,6 +92,10 @@ public:
     void openCorrectionCsvFile(const QString &path);
     void saveCorrectionCsvFile(const QString &path);
 
+    // Opens the Power correction page's values as a curve in a window of its own, or raises
+    // it (tform1_curve.cpp); the curve follows the fields as they are edited.
+    void showCorrectionCurve();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

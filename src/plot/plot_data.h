@@ -62,6 +62,8 @@ struct PlotData {
     PlotAxis y;
     std::vector<PlotSeries> series;
     std::vector<PlotMarker> markers;
+    // The legend's entry for the markers, drawn as the first marker is; none when empty.
+    QString markerLegend;
     std::optional<PlotCursor> cursor;
 };
 

@@ -232,31 +232,52 @@ void paintLegend(QPainter &painter, const PlotFrame &frame, const PlotData &data
         if (!data.series[i].name.isEmpty())
             named.push_back(i);
     }
-    if (named.empty())
+    const bool markerRow = !data.markerLegend.isEmpty() && !data.markers.empty();
+    const std::size_t rows = named.size() + (markerRow ? 1 : 0);
+    if (rows == 0)
         return;
     const QFontMetricsF metrics(painter.font(), painter.device());
     const double line = metrics.height();
     const double sample = line * style::LegendSampleLines;
     const double pad = line * style::PaddingLines;
-    double width = 0;
+    double width = markerRow ? metrics.horizontalAdvance(data.markerLegend) : 0;
     for (const std::size_t i : named)
         width = std::max(width, metrics.horizontalAdvance(data.series[i].name));
-    const QRectF box(frame.area.right() - pad - (pad * 3 + sample + width), frame.area.top() + pad,
-                     pad * 3 + sample + width, pad * 2 + line * named.size());
+    const double boxWidth = pad * 3 + sample + width;
+    const QRectF box(frame.area.right() - pad - boxWidth, frame.area.top() + pad, boxWidth,
+                     pad * 2 + line * rows);
     painter.save();
     painter.setPen(QPen(style::Grid, 0));
     painter.setBrush(style::LegendBackground);
     painter.drawRect(box);
     painter.setRenderHint(QPainter::Antialiasing);
+    const auto rowY = [&](std::size_t row) { return box.top() + pad + line * (row + 0.5); };
+    const auto text = [&](std::size_t row, const QString &name) {
+        painter.setPen(style::Text);
+        painter.drawText(
+            QRectF(box.left() + pad * 2 + sample, rowY(row) - line / 2, width + pad, line),
+            Qt::AlignLeft | Qt::AlignVCenter, name);
+    };
     for (std::size_t row = 0; row < named.size(); ++row) {
         const PlotSeries &series = data.series[named[row]];
-        const double y = box.top() + pad + line * (row + 0.5);
         const QColor color = style::seriesColor(series.color, named[row]);
+        const double y = rowY(row);
         painter.setPen(QPen(color, style::LineWidth));
         painter.drawLine(QPointF(box.left() + pad, y), QPointF(box.left() + pad + sample, y));
-        painter.setPen(style::Text);
-        painter.drawText(QRectF(box.left() + pad * 2 + sample, y - line / 2, width + pad, line),
-                         Qt::AlignLeft | Qt::AlignVCenter, series.name);
+        if (series.showPoints) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(QPointF(box.left() + pad + sample / 2, y), style::PointRadius,
+                                style::PointRadius);
+        }
+        text(row, series.name);
+    }
+    if (markerRow) {
+        PlotMarker sampleMarker = data.markers.front();
+        sampleMarker.label.clear();
+        paintMarker(painter, QPointF(box.left() + pad + sample / 2, rowY(named.size())),
+                    sampleMarker);
+        text(named.size(), data.markerLegend);
     }
     painter.restore();
 }
