@@ -56,18 +56,20 @@ QString pointLabel(int field) {
     return QString::number(field + 1);
 }
 
-QString refusalNote(const control::Refusal &refusal) {
-    const QString what = QStringLiteral("%1: '%2' %3")
-                             .arg(QString::fromStdString(refusal.field),
-                                  QString::fromStdString(refusal.typed),
+// One line per field, short enough for the window's width.
+QString refusalNote(const control::Refusal &refusal, double mhz) {
+    const QString what = QStringLiteral("%1 MHz: '%2' %3")
+                             .arg(mhz)
+                             .arg(QString::fromStdString(refusal.typed),
                                   QString::fromLatin1(control::reasonText(refusal.why)));
     if (refusal.why == control::RefusalReason::NotAWholeNumber)
-        return what + QStringLiteral(", so Set stops and sends nothing");
-    return what + QStringLiteral(" (%1 %2), Set sends %3")
-                      .arg(QString::fromStdString(refusal.range),
-                           QString::fromStdString(refusal.unit),
-                           QString::fromStdString(
-                               control::limitText(entry::ranges::correction.fallback)));
+        return what + QStringLiteral("; Set stops and sends nothing");
+    const QString range = refusal.why == control::RefusalReason::OutOfRange
+                              ? QStringLiteral(" (%1)").arg(QString::fromStdString(refusal.range))
+                              : QString();
+    return what + range +
+           QStringLiteral("; Set sends %1")
+               .arg(QString::fromStdString(control::limitText(entry::ranges::correction.fallback)));
 }
 
 } // namespace
@@ -95,7 +97,8 @@ CorrectionCurve correctionCurve(const CorrectionTexts &texts, CurveUnit unit) {
     data.x.min = AxisLowMhz;
     data.x.max = AxisHighMhz;
     data.x.tickStep = TickStepMhz;
-    data.y.label = decibels ? QStringLiteral("Relative to the largest") : QStringLiteral("Value");
+    data.y.label =
+        decibels ? QStringLiteral("Relative to the largest") : QStringLiteral("Correction");
     data.y.unit = decibels ? QStringLiteral("dB") : QStringLiteral("\u00b5W");
 
     plot::PlotSeries series;
@@ -110,7 +113,7 @@ CorrectionCurve correctionCurve(const CorrectionTexts &texts, CurveUnit unit) {
         series.points.push_back({mhz, typed[i] ? shown(*typed[i]) : Gap});
         if (const auto refusal =
                 control::refusalOf(texts[i], control::page_fields::correctionValue(field), i)) {
-            notes << refusalNote(*refusal);
+            notes << refusalNote(*refusal, mhz);
             if (typed[i]) {
                 plot::PlotMarker marker;
                 marker.x = mhz;

@@ -24,6 +24,7 @@ namespace {
 const QString PngFilter = QStringLiteral("PNG images (*.png);;All files (*)");
 const QString SvgFilter = QStringLiteral("SVG drawings (*.svg);;All files (*)");
 const QColor NoteColor(0xb0, 0x40, 0x00);
+constexpr QSize InitialSize{640, 460};
 
 void raiseIfRefused(const dds::Outcome<> &saved) {
     if (!saved)
@@ -40,7 +41,6 @@ CorrectionCurveWindow::CorrectionCurveWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Power correction curve"));
     plot_->setObjectName(QStringLiteral("CorrectionCurvePlot"));
     note_->setObjectName(QStringLiteral("CorrectionCurveNote"));
-    note_->setWordWrap(true);
     QPalette notePalette = note_->palette();
     notePalette.setColor(QPalette::WindowText, NoteColor);
     note_->setPalette(notePalette);
@@ -51,9 +51,8 @@ CorrectionCurveWindow::CorrectionCurveWindow(QWidget *parent)
     auto *units = new QButtonGroup(this);
     units->addButton(microwatts_);
     units->addButton(decibels_);
-    connect(decibels_, &QRadioButton::toggled, this, [this](bool on) {
-        setUnit(on ? CurveUnit::Decibels : CurveUnit::Microwatts);
-    });
+    connect(decibels_, &QRadioButton::toggled, this,
+            [this](bool on) { setUnit(on ? CurveUnit::Decibels : CurveUnit::Microwatts); });
 
     auto *savePng = new QPushButton(QStringLiteral("Save PNG\u2026"), this);
     auto *saveSvg = new QPushButton(QStringLiteral("Save SVG\u2026"), this);
@@ -63,8 +62,7 @@ CorrectionCurveWindow::CorrectionCurveWindow(QWidget *parent)
     saveSvg->setAutoDefault(false);
     connect(savePng, &QPushButton::clicked, this, [this] { runGuarded([this] { savePngAs(); }); });
     connect(saveSvg, &QPushButton::clicked, this, [this] { runGuarded([this] { saveSvgAs(); }); });
-    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this,
-            &QWidget::close);
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
 
@@ -80,6 +78,7 @@ CorrectionCurveWindow::CorrectionCurveWindow(QWidget *parent)
     layout->addWidget(plot_, 1);
     layout->addWidget(note_);
     layout->addLayout(controls);
+    resize(InitialSize);
     redraw();
 }
 
@@ -118,17 +117,17 @@ dds::Outcome<> CorrectionCurveWindow::saveSvg(const QString &path) const {
 }
 
 void CorrectionCurveWindow::savePngAs() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the correction curve"), QStringLiteral("correction.png"),
-        PngFilter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save the correction curve"),
+                                     QStringLiteral("correction.png"), PngFilter);
     if (!path.isEmpty())
         raiseIfRefused(savePng(path));
 }
 
 void CorrectionCurveWindow::saveSvgAs() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save the correction curve"), QStringLiteral("correction.svg"),
-        SvgFilter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save the correction curve"),
+                                     QStringLiteral("correction.svg"), SvgFilter);
     if (!path.isEmpty())
         raiseIfRefused(saveSvg(path));
 }

@@ -19,6 +19,7 @@ namespace {
 constexpr int FilePixelSize = 13;
 // Beyond this a file would take gigabytes of memory to draw.
 constexpr int MaxSide = 16384;
+constexpr int SvgDotsPerInch = 96;
 
 QFont fileFont() {
     QFont font = QGuiApplication::font();
@@ -74,6 +75,8 @@ dds::Outcome<> saveSvg(const QString &path, const PlotData &data, QSize size) {
     svg.setOutputDevice(&file);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
+    // At the resolution viewers assume, one unit is one pixel: the drawing opens at `size`.
+    svg.setResolution(SvgDotsPerInch);
     svg.setTitle(data.title);
     {
         QPainter painter;

@@ -14,6 +14,7 @@ namespace dds::plot {
 namespace {
 
 constexpr int AutoTickCount = 6;
+constexpr double DataMargin = 0.04;
 // The x labels' first guess of their width, before the labels of the chosen ticks are known.
 constexpr double GuessLabelEms = 5;
 // Linear ticks of a fixed step, at most this many (a step far too small for the range would
@@ -176,7 +177,11 @@ AxisRange dataRangeY(const PlotData &data) {
     if (extent.empty())
         return emptyRange(scale);
     const AxisRange range{extent.min, extent.max};
-    return scale == AxisScale::Log ? widenLog(range) : niceRange(range, AutoTickCount);
+    if (scale == AxisScale::Log)
+        return widenLog(range);
+    // Room above and below, so no point sits on the frame with its label over the title.
+    const double margin = (range.max - range.min) * DataMargin;
+    return niceRange({range.min - margin, range.max + margin}, AutoTickCount);
 }
 
 PlotFrame layoutPlot(const QRectF &bounds, const PlotData &data, const QFontMetricsF &metrics) {

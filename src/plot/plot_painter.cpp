@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace dds::plot {
 
@@ -226,6 +227,47 @@ void paintCursor(QPainter &painter, const PlotFrame &frame, const PlotData &data
     painter.restore();
 }
 
+// How many drawn points, markers and marker labels a rectangle would hide.
+int hiddenBy(const QRectF &box, const PlotFrame &frame, const PlotData &data, double line) {
+    const double r = style::MarkerRadius;
+    int hidden = 0;
+    for (const PlotSeries &series : data.series)
+        for (const PlotPoint &point : series.points)
+            if (const auto pixel = frame.toPixel(point.x, point.y))
+                hidden += box.intersects(QRectF(*pixel - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+    for (const PlotMarker &marker : data.markers) {
+        const auto pixel = frame.toPixel(marker.x, marker.y);
+        if (!pixel)
+            continue;
+        const double above = marker.label.isEmpty() ? r : r + line;
+        hidden += box.intersects(
+            QRectF(pixel->x() - r - line, pixel->y() - above, 2 * (r + line), above + r));
+    }
+    return hidden;
+}
+
+// The legend in the corner of the area where it hides the fewest points: top right unless
+// the data is there.
+QRectF legendBox(const PlotFrame &frame, const PlotData &data, QSizeF size, double pad) {
+    const QRectF &area = frame.area;
+    const double left = area.left() + pad;
+    const double right = area.right() - pad - size.width();
+    const double top = area.top() + pad;
+    const double bottom = area.bottom() - pad - size.height();
+    QRectF best;
+    int fewest = std::numeric_limits<int>::max();
+    for (const QPointF corner :
+         {QPointF(right, top), QPointF(left, top), QPointF(right, bottom), QPointF(left, bottom)}) {
+        const QRectF box(corner, size);
+        const int hidden = hiddenBy(box, frame, data, pad / style::PaddingLines);
+        if (hidden < fewest) {
+            fewest = hidden;
+            best = box;
+        }
+    }
+    return best;
+}
+
 void paintLegend(QPainter &painter, const PlotFrame &frame, const PlotData &data) {
     std::vector<std::size_t> named;
     for (std::size_t i = 0; i < data.series.size(); ++i) {
@@ -243,9 +285,9 @@ void paintLegend(QPainter &painter, const PlotFrame &frame, const PlotData &data
     double width = markerRow ? metrics.horizontalAdvance(data.markerLegend) : 0;
     for (const std::size_t i : named)
         width = std::max(width, metrics.horizontalAdvance(data.series[i].name));
-    const double boxWidth = pad * 3 + sample + width;
-    const QRectF box(frame.area.right() - pad - boxWidth, frame.area.top() + pad, boxWidth,
-                     pad * 2 + line * rows);
+    const QRectF box = legendBox(
+        frame, data, QSizeF(pad * 3 + sample + width, pad * 2 + line * static_cast<double>(rows)),
+        pad);
     painter.save();
     painter.setPen(QPen(style::Grid, 0));
     painter.setBrush(style::LegendBackground);

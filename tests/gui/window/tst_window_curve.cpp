@@ -186,8 +186,8 @@ private slots:
         QCOMPARE(typos[0].x, 40.0);
         QCOMPARE(typos[0].y, 68000.0);
         QCOMPARE(sentMarkers(window)[3].y, 10000.0);
-        QVERIFY2(window.note().contains("correction at 40 MHz") &&
-                     window.note().contains("68000") && window.note().contains("Set sends 10000"),
+        QVERIFY2(window.note().contains("40 MHz") && window.note().contains("68000") &&
+                     window.note().contains("Set sends 10000"),
                  qPrintable(window.note()));
 
         field(form(), 3)->setText("7100");
@@ -294,12 +294,15 @@ private slots:
         CorrectionCurveWindow &window = opened();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto save = [&](const QString &name) {
+            QCoreApplication::processEvents();
             return window.grab().save(QDir(directory).filePath(name + ".png"));
         };
         QVERIFY(save("correction-curve"));
         field(form(), 3)->setText("68000");
         field(form(), 7)->setText("85OO");
         QVERIFY(save("correction-curve-typo"));
+        QVERIFY(window.savePng(QDir(directory).filePath("correction-curve-file.png")).ok());
+        QVERIFY(window.saveSvg(QDir(directory).filePath("correction-curve-file.svg")).ok());
         window.setUnit(CurveUnit::Decibels);
         field(form(), 3)->setText("7100");
         QVERIFY(save("correction-curve-db"));
