@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace dds;
 
@@ -88,7 +89,10 @@ void CorrectionCurveWindow::setValues(const CorrectionTexts &texts) {
 }
 
 void CorrectionCurveWindow::setUnit(CurveUnit unit) {
-    unit_ = unit;
+    // The button's toggle calls back here with the unit already set.
+    if (std::exchange(unit_, unit) == unit &&
+        (unit == CurveUnit::Decibels) == decibels_->isChecked())
+        return;
     (unit == CurveUnit::Decibels ? decibels_ : microwatts_)->setChecked(true);
     redraw();
 }

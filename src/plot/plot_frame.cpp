@@ -15,6 +15,8 @@ namespace {
 
 constexpr int AutoTickCount = 6;
 constexpr double DataMargin = 0.04;
+// How far outside the area, in area sizes, a point is drawn at most.
+constexpr double FarOff = 1000;
 // The x labels' first guess of their width, before the labels of the chosen ticks are known.
 constexpr double GuessLabelEms = 5;
 // Linear ticks of a fixed step, at most this many (a step far too small for the range would
@@ -81,9 +83,10 @@ void labelTicks(AxisFrame &frame, const PlotAxis &axis) {
     frame.labels.clear();
     const std::string unit = axis.unit.toStdString();
     for (const double value : frame.ticks.values) {
-        const std::string text = axis.siPrefix          ? siText(value, unit, frame.ticks.step)
-                                 : frame.ticks.step > 0 ? numberText(value, frame.ticks.step)
-                                                        : siText(value, "", 0);
+        // A log tick (no step) shows as many decimals as it needs itself: 0.01, 1, 1000.
+        const double resolution = frame.ticks.step > 0 ? frame.ticks.step : value;
+        const std::string text =
+            axis.siPrefix ? siText(value, unit, frame.ticks.step) : numberText(value, resolution);
         frame.labels.push_back(QString::fromStdString(text).trimmed());
     }
 }
@@ -124,10 +127,14 @@ double AxisFrame::valueAt(double at) const {
 }
 
 std::optional<QPointF> PlotFrame::toPixel(double xValue, double yValue) const {
-    const auto across = x.fraction(xValue);
-    const auto up = y.fraction(yValue);
+    auto across = x.fraction(xValue);
+    auto up = y.fraction(yValue);
     if (!across || !up)
         return std::nullopt;
+    // A wild value far off the axis still gives a line leaving the area the right way, in
+    // coordinates a painter can take.
+    across = std::clamp(*across, -FarOff, 1 + FarOff);
+    up = std::clamp(*up, -FarOff, 1 + FarOff);
     return QPointF(area.left() + *across * area.width(), area.bottom() - *up * area.height());
 }
 
