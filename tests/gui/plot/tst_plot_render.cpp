@@ -104,6 +104,14 @@ private slots:
         }
     }
 
+    // A reading far beyond a fixed range: the line leaves the area towards it.
+    void aWildValueLeavesTheArea() {
+        const Drawn drawn = draw(squarePlot({{1, 1}, {2, 1e300}}, false));
+        const auto far = drawn.frame.toPixel(2, 1e300);
+        QVERIFY(far && std::isfinite(far->y()) && far->y() < drawn.frame.area.top());
+        QVERIFY(near(pixelAt(drawn, *drawn.frame.toPixel(1, 5)), SeriesColor));
+    }
+
     void nothingToShowStillDrawsAxes() {
         PlotData data = squarePlot({{NaN, NaN}, {1, NaN}});
         data.x.min.reset();
