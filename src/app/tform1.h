@@ -99,6 +99,9 @@ public:
     // The window's SCPI server (scpi_window_server.h): --scpi starts it as the window opens,
     // the context menu starts and stops it (tform1_actions.cpp).
     ScpiWindowServer &scpiServer() { return *scpi_; }
+    // Opens the Power correction page's values as a curve in a window of its own, or raises
+    // it (tform1_curve.cpp); the curve follows the fields as they are edited.
+    void showCorrectionCurve();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -43,8 +43,7 @@ QString statusLine(const QString &label, QString value) {
 void TForm1::bindActions() {
     scpi_ = std::make_unique<ScpiWindowServer>(*generator_, PanelOptions{});
     actions_ = new WindowActions(this);
-    // The menu in order. The correction curve's window gets its entry after the two CSV
-    // entries, one row like theirs.
+    // The menu in order.
     const std::vector<ActionRow> rows = {
         {"Action_setup_open", "&Open setup…", QKeySequence::Open, &TForm1::openSetup},
         {"Action_setup_save", "&Save setup…", QKeySequence::Save, &TForm1::saveSetupAs},
@@ -53,6 +52,8 @@ void TForm1::bindActions() {
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &TForm1::openCorrectionCsv},
         {"Action_correction_csv_save", "Save correction &table (CSV)…",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::saveCorrectionCsvAs},
+        {"Action_correction_curve", "Correction &curve…",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), &TForm1::showCorrectionCurve},
         {},
         {"Action_sweep_start", "Start s&weep", QKeySequence(Qt::Key_F5),
          &TForm1::Button_sweep_startClick},

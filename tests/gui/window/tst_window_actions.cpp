@@ -3,6 +3,7 @@
 // button, the Menu key and Shift+F10 (on a text field: its edit menu with the window's as a
 // submenu), and each action doing what the control it stands for does.
 
+#include "app/correction_curve_window.h"
 #include "app/scpi_window_server.h"
 #include "app/window_actions.h"
 #include "device/wire_log.h"
@@ -45,6 +46,7 @@ const std::vector<Listed> MenuEntries = {
     {"Action_setup_save", "Save setup…", QKeySequence("Ctrl+S")},
     {"Action_correction_csv_open", "Load correction table (CSV)…", QKeySequence("Ctrl+Shift+O")},
     {"Action_correction_csv_save", "Save correction table (CSV)…", QKeySequence("Ctrl+Shift+S")},
+    {"Action_correction_curve", "Correction curve…", QKeySequence("Ctrl+Shift+G")},
     {"Action_sweep_start", "Start sweep", QKeySequence("F5")},
     {"Action_sweep_stop", "Stop sweep", QKeySequence("Shift+F5")},
     {"Action_scpi", "Serve SCPI on 127.0.0.1 port ", QKeySequence("Ctrl+Shift+R")},
@@ -132,6 +134,7 @@ private slots:
     void aboutNamesTheProgramAndTheGenerator();
     void aboutNamesTheWireLog();
     void theFileActionsAnswerTheirDialogs();
+    void theCurveActionShowsOneCurveWindow();
 
 private:
     TForm1 &form() { return *fixture_->form; }
@@ -477,6 +480,15 @@ void WindowActionsTest::theFileActionsAnswerTheirDialogs() {
     action("Action_setup_open")->trigger();
     QCOMPARE(widget<QLineEdit>(form(), "Edit_man_freq")->text(), QString("12.5"));
     QVERIFY(fixture_->errors.messages.isEmpty());
+}
+
+void WindowActionsTest::theCurveActionShowsOneCurveWindow() {
+    action("Action_correction_curve")->trigger();
+    action("Action_correction_curve")->trigger();
+    const auto windows = form().findChildren<CorrectionCurveWindow *>();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.front()->isVisible());
+    windows.front()->close();
 }
 
 QTEST_MAIN(WindowActionsTest)
