@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include "app/exception_display.h"
+#include "app/sweep_display.h"
 #include "app/window_look.h"
 #include "control/manual_page.h"
 #include "entry/frequency_units.h"
@@ -59,6 +60,7 @@ TForm1::~TForm1() {
     runGuarded([this] { FormDestroy(); });
     // The generator goes before the controls its events write to.
     disconnect(generator_.get(), nullptr, this, nullptr);
+    disconnect(generator_.get(), nullptr, sweepDisplay_, nullptr);
     generator_.reset();
 }
 
