@@ -39,7 +39,8 @@ QString fromStd(const std::string &text) {
 }
 
 QString frequencyOf(std::int64_t millihertz) {
-    return fromStd(status::formatFrequency(static_cast<std::uint64_t>(std::max<std::int64_t>(millihertz, 0))));
+    return fromStd(
+        status::formatFrequency(static_cast<std::uint64_t>(std::max<std::int64_t>(millihertz, 0))));
 }
 
 QString powerOf(std::int32_t microwatts) {
@@ -150,14 +151,14 @@ void SweepDisplay::refresh() {
     const control::SweepPosition position = generator_.sweepPosition();
     const control::SweepPlace place = control::placeOf(outline_, position);
     const QString kind = (running_ ? "Running: " : "Stopped: ") + fromStd(outline_.kind);
-    const QString elided =
-        kind_->fontMetrics().elidedText(kind, Qt::ElideRight, kind_->width());
+    const QString elided = kind_->fontMetrics().elidedText(kind, Qt::ElideRight, kind_->width());
     kind_->setText(elided);
     kind_->setToolTip(elided == kind ? QString() : kind);
     kind_->setAccessibleName(kind);
     frequency_->setText(frequencyOf(position.millihertz));
     power_->setText(powerOf(position.microwatts));
-    QString placeWords = QString("Point %1 of %2, run %3").arg(place.point).arg(place.of).arg(place.run);
+    QString placeWords =
+        QString("Point %1 of %2, run %3").arg(place.point).arg(place.of).arg(place.run);
     if (place.runs > 0)
         placeWords += QString(" of %1").arg(place.runs);
     place_->setText(placeWords);
@@ -211,5 +212,6 @@ QString SweepDisplay::placeText() const {
 QString SweepDisplay::elapsedText() const {
     if (!since_.isValid())
         return {};
-    return "Elapsed " + clockText(running_ ? std::chrono::milliseconds(since_.elapsed()) : stoppedAfter_);
+    return "Elapsed " +
+           clockText(running_ ? std::chrono::milliseconds(since_.elapsed()) : stoppedAfter_);
 }

@@ -69,14 +69,17 @@ void SweepStrip::paintEvent(QPaintEvent *) {
     painter.setBrush(colours.color(group, QPalette::Base));
     painter.drawRect(track.adjusted(0, 0, -1, -1));
     // Ticks at both ends, so a strip with the mark at an end still shows where it stops.
-    painter.drawLine(track.left(), track.top() - EndTickHeight, track.left(), track.bottom() + EndTickHeight);
+    painter.drawLine(track.left(), track.top() - EndTickHeight, track.left(),
+                     track.bottom() + EndTickHeight);
     painter.drawLine(track.right(), track.top() - EndTickHeight, track.right(),
                      track.bottom() + EndTickHeight);
     if (!position_)
         return;
-    const int x = track.left() + static_cast<int>(std::lround(fraction(*position_) * (track.width() - 1)));
+    const int x =
+        track.left() + static_cast<int>(std::lround(fraction(*position_) * (track.width() - 1)));
     const QColor fill = colours.color(group, QPalette::Highlight);
-    painter.fillRect(QRect(QPoint(track.left() + 1, track.top() + 1), QPoint(x, track.bottom() - 1)),
-                     fill);
-    painter.fillRect(QRect(x - MarkWidth / 2, 0, MarkWidth, height()), colours.color(group, QPalette::WindowText));
+    painter.fillRect(
+        QRect(QPoint(track.left() + 1, track.top() + 1), QPoint(x, track.bottom() - 1)), fill);
+    painter.fillRect(QRect(x - MarkWidth / 2, 0, MarkWidth, height()),
+                     colours.color(group, QPalette::WindowText));
 }

@@ -47,8 +47,8 @@ SweepOutline outlineOf(const SweepPlan &plan) {
     outline.spacing = plan.spacing;
     if (plan.cycle.empty())
         return outline;
-    outline.pointsPerRun = static_cast<std::int64_t>(plan.cycle.size()) +
-                           (plan.endsOnFirst && plan.runs > 0 ? 1 : 0);
+    outline.pointsPerRun =
+        static_cast<std::int64_t>(plan.cycle.size()) + (plan.endsOnFirst && plan.runs > 0 ? 1 : 0);
     const auto frequencies =
         spanOf<std::int64_t>(plan.cycle, [](const PlannedPoint &p) { return p.millihertz; });
     const auto powers =

@@ -85,8 +85,7 @@ const std::vector<KindCase> &kindCases() {
         // A log strip: 10 MHz halfway from 1 to 100 MHz.
         {"log",
          std::nullopt,
-         {control::PointsSweep{1e6L, 100e6L, 3, control::SweepSpacing::Logarithmic, 10},
-          60'000},
+         {control::PointsSweep{1e6L, 100e6L, 3, control::SweepSpacing::Logarithmic, 10}, 60'000},
          "log frequency sweep, 3 points",
          {{"1.0000000 MHz", "10.00 dBm", "Point 1 of 3, run 1", 0.0},
           {"10.0000000 MHz", "10.00 dBm", "Point 2 of 3, run 1", 0.5},
@@ -205,9 +204,9 @@ void SweepDisplayTest::followsEachKind() {
         QCOMPARE(display.frequencyText(), expected.frequency);
         QCOMPARE(display.powerText(), expected.power);
         QVERIFY(display.strip().position());
-        QVERIFY2(std::abs(display.strip().fraction(*display.strip().position()) -
-                          expected.strip) < 0.01,
-                 qPrintable(QString::number(display.strip().fraction(*display.strip().position()))));
+        QVERIFY2(
+            std::abs(display.strip().fraction(*display.strip().position()) - expected.strip) < 0.01,
+            qPrintable(QString::number(display.strip().fraction(*display.strip().position()))));
     }
     if (c.endsByItself) {
         QVERIFY(!form.Timer_sweep().isActive());
@@ -258,8 +257,8 @@ void SweepDisplayTest::clientSweepKindIsShownNotInATooltip() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
     TForm1 &form = *f.form;
-    const auto planned = control::planSweep(
-        {control::ListSweep{{{1e6L, 0, {}}, {2e6L, -10, {}}}}, 60'000});
+    const auto planned =
+        control::planSweep({control::ListSweep{{{1e6L, 0, {}}, {2e6L, -10, {}}}}, 60'000});
     QVERIFY(form.generator().startSweep(*planned.plan));
     QCOMPARE(displayOf(form).kindText(), QString("Running: list sweep, 2 points"));
     auto *pages = widget<QTabWidget>(form, "PageControl1");
@@ -314,11 +313,13 @@ void SweepDisplayTest::redrawsAtMost30TimesASecond() {
     QVERIFY2(points > 1000, qPrintable(QString::number(points)));
     // One redraw at once, then one per gap at most.
     const double allowed = seconds * SweepDisplay::RefreshRate + 2;
-    QVERIFY2(redraws <= allowed, qPrintable(QString("%1 redraws in %2 s").arg(redraws).arg(seconds)));
+    QVERIFY2(redraws <= allowed,
+             qPrintable(QString("%1 redraws in %2 s").arg(redraws).arg(seconds)));
     QVERIFY2(redraws >= 5, qPrintable(QString::number(redraws)));
     QVERIFY2(counter.paints <= allowed + 2, qPrintable(QString::number(counter.paints)));
     // The last point shows once the gap has passed.
-    const QString last = QString("Point %1 of 200, run %2").arg((points - 1) % 200 + 1).arg((points - 1) / 200 + 1);
+    const QString last =
+        QString("Point %1 of 200, run %2").arg((points - 1) % 200 + 1).arg((points - 1) / 200 + 1);
     QTRY_COMPARE(display.placeText(), last);
 }
 
@@ -366,8 +367,7 @@ void SweepDisplayTest::screenshots() {
         form.Timer_sweepTimer();
     QVERIFY(save("sweep-running"));
     control::SweepDefinition log{
-        control::PointsSweep{1e6L, 200e6L, 200, control::SweepSpacing::Logarithmic, -10},
-        60'000};
+        control::PointsSweep{1e6L, 200e6L, 200, control::SweepSpacing::Logarithmic, -10}, 60'000};
     log.shape = control::SweepShape::Triangle;
     log.runs = 3;
     QVERIFY(form.generator().startSweep(*control::planSweep(log).plan));

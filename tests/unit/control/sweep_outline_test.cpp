@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 namespace {
 
@@ -35,8 +35,12 @@ const PageCase pageCases[] = {
     {"tenth steps", {"1000", "10", "1", "0.1", "2"}, 10, MHz, 1'900'000'000},
     {"start above stop", {"1000", "10", "150", "1", "100"}, 1, 150 * MHz, 150 * MHz},
     // Too long to step through: worked out from the fields.
-    {"0.1 Hz steps", {"1000", "10", "1", "0.0000001", "200"}, 1'990'000'000, MHz,
-     199'999'999'900, 1},
+    {"0.1 Hz steps",
+     {"1000", "10", "1", "0.0000001", "200"},
+     1'990'000'000,
+     MHz,
+     199'999'999'900,
+     1},
 };
 
 // The page's own rule, tick by tick, up to the wrap.
@@ -123,8 +127,7 @@ TEST(SweepOutline, TriangleWithRunsClosesItsLastRunOnItsFirstPoint) {
     const SweepOutline outline = planned(definition);
     // 1 2 3 2 and back to 1: five points a run, the 1 shared with the next run.
     EXPECT_EQ(outline.pointsPerRun, 5);
-    EXPECT_EQ(std::pair(outline.fromMillihertz, outline.toMillihertz),
-              std::pair(1 * MHz, 3 * MHz));
+    EXPECT_EQ(std::pair(outline.fromMillihertz, outline.toMillihertz), std::pair(1 * MHz, 3 * MHz));
     const PlaceCase cases[] = {
         {"nothing sent", {0, 0, 0, 0, 0}, {0, 5, 0, 2}},
         {"first point", {MHz, 0, 1, 0, 0}, {1, 5, 1, 2}},
