@@ -16,7 +16,6 @@ constexpr int EndTickHeight = 4;
 } // namespace
 
 SweepStrip::SweepStrip(QWidget *parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAccessibleName("Sweep position");
 }
 

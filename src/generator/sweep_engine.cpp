@@ -82,7 +82,6 @@ control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs)
     const control::SweepFields &f = result.fields;
     const control::SweepInputs taken{f.time.text, f.power.text, f.start.text, f.step.text,
                                      f.stop.text};
-    outline_ = control::outlineOf(taken);
     double frequency = 0;
     std::int64_t count = 0;
     bool last = false;
@@ -107,6 +106,8 @@ control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs)
         count = sent_;
     }
     wakeThread();
+    // Worked out once the start point is on its way, which it would otherwise wait for.
+    outline_ = control::outlineOf(taken);
     Q_EMIT started(taken);
     Q_EMIT pointSent(frequency, count);
     if (last)
@@ -121,7 +122,7 @@ void SweepEngine::startPlan(control::SweepPlan plan) {
     std::int64_t count = 0;
     bool last = false;
     const QString kind = QString::fromStdString(plan.kind);
-    outline_ = control::outlineOf(plan);
+    control::SweepOutline outline = control::outlineOf(plan);
     {
         std::lock_guard lock(mutex_);
         planPoints_ = control::plannedPointCount(plan);
@@ -139,6 +140,7 @@ void SweepEngine::startPlan(control::SweepPlan plan) {
         count = sent_;
     }
     wakeThread();
+    outline_ = std::move(outline);
     Q_EMIT planStarted(kind);
     Q_EMIT pointSent(frequency, count);
     if (last)
