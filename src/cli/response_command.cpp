@@ -188,15 +188,19 @@ bool plotFileName(const std::string &name) {
            path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
-// The plot of the points measured, with how the run ended in its title; false, said on
-// stderr, when it could not be written.
+// The plot of the points measured, titled with the detector's URL and how the run ended; false,
+// said on stderr, when it could not be written.
 bool writePlot(const ResponseRequest &request, const response::ResponseRun &run,
                const std::string &ending) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         complain(QStringLiteral("response: no plot drawn: the program has no QGuiApplication"));
         return false;
     }
-    QString title = QStringLiteral("Frequency response, ") + QString::fromStdString(request.kind);
+    // The detector's URL without its identity, which can be long enough to push the title
+    // past the plot's width.
+    QString title = QStringLiteral("Frequency response, %1 points, %2")
+                        .arg(request.plan.size())
+                        .arg(QString::fromStdString(request.meter));
     if (!ending.empty())
         title += QStringLiteral(" (") + QString::fromStdString(ending) + QLatin1Char(')');
     const plot::PlotData data =
