@@ -373,9 +373,13 @@ TEST_F(ResponseProcess, ThroughAServer) {
     EXPECT_TRUE(server->waitForFinished(StartTimeoutMs));
 }
 
-// --plot refuses a file that is neither PNG nor SVG before anything is sent, and a plot that
-// cannot be written is a file that cannot be written (exit code 2), the run done.
+// --plot in the help; a file that is neither PNG nor SVG refused before anything is sent, and
+// a plot that cannot be written is a file that cannot be written (exit code 2), the run done.
 TEST_F(ResponseProcess, PlotRefusals) {
+    const auto help = start({"response", "--help"});
+    ASSERT_TRUE(help->waitForFinished(RunTimeoutMs));
+    EXPECT_TRUE(help->readAllStandardOutput().contains("--plot <FILE>"));
+
     const QString log = path("plot.log");
     const Emulator detector("scpi", log, BandPass);
     const Outcome pdf = response(log, Plan + Fast +
