@@ -2,6 +2,8 @@
 #include "response/response_run.h"
 
 #include <charconv>
+#include <thread>
+#include <utility>
 
 namespace dds::response {
 
@@ -22,6 +24,49 @@ std::string megahertz(std::int64_t millihertz) {
 std::string pointName(std::size_t index, std::int64_t millihertz) {
     return "point " + std::to_string(index + 1) + " (" + megahertz(millihertz) + " MHz)";
 }
+
+// A plain thread rather than a QThread's event loop: it has nothing else to wait on.
+class ResponseRun::ReadingThread {
+public:
+    ReadingThread() : thread_([this] { loop(); }) {}
+    ~ReadingThread() {
+        {
+            const std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        ready_.notify_all();
+        thread_.join();
+    }
+
+    void post(std::function<void()> job) {
+        {
+            const std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return quitting_ || job_; });
+                if (quitting_)
+                    return;
+                job = std::exchange(job_, nullptr);
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::function<void()> job_;
+    bool quitting_ = false;
+    std::thread thread_; // last: started once the rest is made
+};
 
 bool ResponseRun::Stopper::sleepUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
@@ -50,18 +95,13 @@ ResponseRun::ResponseRun(std::vector<control::PlannedPoint> plan, RunSettings se
                          PointOutlet &outlet, std::unique_ptr<measure::Detector> detector,
                          QObject *parent)
     : QObject(parent), plan_(std::move(plan)), settings_(settings), outlet_(outlet),
-      detector_(std::move(detector)), reader_(new QObject) {
+      detector_(std::move(detector)), reading_(std::make_unique<ReadingThread>()) {
     qRegisterMetaType<dds::response::RunEnd>();
-    reader_->moveToThread(&readingThread_);
-    readingThread_.setObjectName(QStringLiteral("response readings"));
-    readingThread_.start();
 }
 
 ResponseRun::~ResponseRun() {
     stopper_.stop();
-    readingThread_.quit();
-    readingThread_.wait();
-    delete reader_;
+    reading_.reset();
 }
 
 void ResponseRun::setReference(Reference reference) {
@@ -109,19 +149,17 @@ void ResponseRun::written(std::size_t index, dds::Outcome<std::string> outcome) 
         return;
     }
     Q_EMIT pointWritten(static_cast<qsizetype>(index));
-    QMetaObject::invokeMethod(
-        reader_,
-        [this, index, generation = generation_] {
-            dds::Result<Level> level = readPoint(index);
-            QMetaObject::invokeMethod(
-                this,
-                [this, index, generation, level = std::move(level)] {
-                    if (generation == generation_ && running_)
-                        readingDone(index, level);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    // One point is read at a time: the next is written only once this one is done.
+    reading_->post([this, index, generation = generation_] {
+        dds::Result<Level> level = readPoint(index);
+        QMetaObject::invokeMethod(
+            this,
+            [this, index, generation, level = std::move(level)] {
+                if (generation == generation_ && running_)
+                    readingDone(index, level);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 dds::Result<Level> ResponseRun::readPoint(std::size_t index) {

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -118,8 +117,9 @@ private:
     // Which start a late answer belongs to.
     unsigned generation_ = 0;
     Stopper stopper_;
-    QThread readingThread_;
-    QObject *reader_ = nullptr; // lives on readingThread_
+    // The reading thread: one job at a time, each posting its result to the run's thread.
+    class ReadingThread;
+    std::unique_ptr<ReadingThread> reading_;
 };
 
 // "point 3 (12.5 MHz)", as errors name a point (index from 0).

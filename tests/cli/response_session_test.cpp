@@ -2,15 +2,14 @@
 // `dds-ctl response` in process on the simulated bus, with a detector that answers at once
 // and records what the generator held at each reading: the sweep plan's bytes in order and
 // nothing else, each point written and settled before it is read, the CSV, the reference,
-// a detector that fails mid-run and Ctrl-C; and the same over --connect to `dds-ctl serve`.
+// a detector that fails mid-run and Ctrl-C (over --connect: response_remote_test.cpp).
 
 #include "cli/exit_codes.h"
 #include "cli/local_link.h"
-#include "cli/remote_link.h"
-#include "cli/remote_target.h"
 #include "cli/response_command.h"
 #include "cli/sweep_command.h"
 #include "device/hid_controller.h"
+#include "response_cases.h"
 #include "sim/simulated_bus.h"
 #include "sim/simulated_generator.h"
 #include "support/control_cases.h"
@@ -19,10 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -38,29 +34,12 @@ using control_cases::Reports;
 using dds::cli::ResponseArguments;
 using dds::test::FakeDetector;
 using dds::test::SeenOutput;
+using response_cases::bandPass;
+using response_cases::lines;
+using response_cases::readAll;
+using response_cases::sweepPlanReports;
 
 constexpr std::uint8_t CmdOutput = 0x20;
-
-// A band-pass as a detector sees it: 0 dBm less a loss that grows away from 10 MHz.
-double bandPass(std::int64_t millihertz, std::size_t) {
-    const double octaves = std::log2(static_cast<double>(millihertz) / (10.0 * MHz));
-    return -3 - 6 * octaves * octaves;
-}
-
-std::string readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-std::vector<std::string> lines(const std::string &text) {
-    std::vector<std::string> out;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        out.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return out;
-}
 
 class ResponseSession : public ::testing::Test {
 protected:
@@ -109,20 +88,6 @@ protected:
     std::shared_ptr<dds::sim::SimulatedGenerator> simulated;
     QTemporaryDir dir;
 };
-
-// The plan of `dds-ctl sweep 1 100 --points 5 --log --power 0 --once`, report by report.
-Reports sweepPlanReports() {
-    const dds::cli::SweepRequest sweep = dds::cli::parseSweep({.positional = {"1", "100"},
-                                                               .interval = "10",
-                                                               .power = "0",
-                                                               .points = "5",
-                                                               .log = true,
-                                                               .once = true});
-    Reports reports;
-    for (const auto &point : sweep.plan->cycle)
-        reports.push_back(point.report);
-    return reports;
-}
 
 TEST_F(ResponseSession, ThePlansReportsEachWrittenAndSettledBeforeItIsRead) {
     const ResponseArguments given = arguments(path("run.csv"));
@@ -296,94 +261,6 @@ TEST_F(ResponseSession, GeneratorFailingMidRun) {
     EXPECT_EQ(exitCode, dds::cli::ExitNoGenerator);
     EXPECT_NE(said.find("failed to take 1 of 1 reports"), std::string::npos) << said;
     EXPECT_EQ(lines(readAll(path("run.csv"))).size(), 3u);
-}
-
-// `dds-ctl serve --simulate` on a free loopback port, its wire log in a file, until the test
-// ends (Ctrl-C, as a user stops it).
-class ServeProcess {
-public:
-    explicit ServeProcess(QString log) : log_(std::move(log)) {
-        process_.start(QStringLiteral(DDS_CTL_PATH),
-                       {"--simulate", "--wire-log", log_, "serve", "--port", "0"});
-        EXPECT_TRUE(process_.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        QByteArray said;
-        while (!said.contains('\n') && clock.elapsed() < 10'000) {
-            process_.waitForReadyRead(100);
-            said += process_.readAllStandardError();
-        }
-        const QRegularExpressionMatch match =
-            QRegularExpression(" port (\\d+) ").match(QString::fromUtf8(said));
-        EXPECT_TRUE(match.hasMatch()) << said.toStdString();
-        address_ = "127.0.0.1:" + match.captured(1);
-    }
-    ~ServeProcess() {
-        ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
-        if (!process_.waitForFinished(10'000))
-            process_.kill();
-    }
-    const QString &address() const { return address_; }
-
-    // What the server's generator received, status requests left out, from its log, as hex
-    // lines.
-    std::vector<std::string> outputs() const {
-        std::vector<std::string> found;
-        for (const std::string &line : lines(readAll(log_))) {
-            const std::size_t at = line.find(" > ");
-            if (at != std::string::npos && line.substr(at + 3) != "00 00 00 00 00 00 00 00 00")
-                found.push_back(line.substr(at + 3));
-        }
-        return found;
-    }
-
-private:
-    QString log_;
-    QProcess process_;
-    QString address_;
-};
-
-std::int64_t millihertzOf(const std::string &hex) {
-    const dds::protocol::OutputReport report = control_cases::report(hex);
-    std::int64_t millihertz = 0;
-    for (int i = 6; i >= 2; --i)
-        millihertz = millihertz << 8 | report[i];
-    return millihertz;
-}
-
-// --connect: the same points reach the server's generator, each before it is read, and
-// nothing else but the status poll.
-TEST(ResponseRemote, ThePlansReportsThroughAServer) {
-    QTemporaryDir dir;
-    const ServeProcess server(dir.path() + "/serve.log");
-    auto link = dds::cli::openRemoteLink(dds::cli::remoteTarget(server.address()),
-                                         QStringLiteral("response"));
-    ASSERT_TRUE(link);
-    const auto seen = [&server]() -> std::optional<SeenOutput> {
-        const std::vector<std::string> outputs = server.outputs();
-        if (outputs.empty())
-            return std::nullopt;
-        return SeenOutput{millihertzOf(outputs.back()), {}};
-    };
-    auto detector = std::make_unique<FakeDetector>(seen, bandPass);
-    const auto record = detector->record();
-    const ResponseArguments given{.positional = {"1", "100"},
-                                  .points = "5",
-                                  .log = true,
-                                  .power = "0",
-                                  .meter = "fake://detector",
-                                  .settle = "0",
-                                  .csv = (dir.path() + "/run.csv").toStdString()};
-    const dds::cli::ResponseRequest request = dds::cli::parseResponse(given);
-    ASSERT_EQ(dds::cli::measureResponse(**link, request, std::move(detector)), dds::cli::ExitOk);
-
-    EXPECT_EQ(server.outputs(), control_cases::hex(sweepPlanReports()));
-    ASSERT_EQ(record->reads.size(), request.plan.size());
-    for (std::size_t i = 0; i < request.plan.size(); ++i) {
-        ASSERT_TRUE(record->reads[i].seen);
-        EXPECT_EQ(record->reads[i].seen->millihertz, request.plan[i].millihertz) << i;
-    }
-    EXPECT_EQ(lines(readAll(dir.path() + "/run.csv")).size(), 6u);
 }
 
 } // namespace
