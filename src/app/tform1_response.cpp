@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "app/exception_display.h"
+#include "app/response_window.h"
+#include "app/tform1.h"
+
+#include <QAction>
+
+namespace {
+
+// What the Sweep page says runs while a response is measured.
+const QString ResponseKind = QStringLiteral("response");
+
+} // namespace
+
+void TForm1::showResponseView() {
+    if (!response_) {
+        // The window's own: closing it hides it (and stops a run), the form's end ends it.
+        response_ = new ResponseWindow(*generator_, this);
+        connect(response_, &ResponseWindow::runningChanged, this,
+                [this](bool running) { runGuarded([&] { showResponseRunning(running); }); });
+    }
+    response_->show();
+    response_->raise();
+    response_->activateWindow();
+}
+
+bool TForm1::responseRunning() const {
+    return response_ && response_->running();
+}
+
+void TForm1::stopResponse(const QString &why) {
+    if (responseRunning())
+        response_->stop(why);
+}
+
+// The run is a sweep as the Sweep page sees it: its fields disabled, what runs said, its Stop
+// ending it. After the run the page shows what the generator runs, if anything.
+void TForm1::showResponseRunning(bool running) {
+    const bool sweeping = generator_->sweepRunning();
+    if (running) {
+        setSweepFieldsEnabled(false);
+        showSweepKind(ResponseKind);
+    } else if (!sweeping) {
+        setSweepFieldsEnabled(true);
+        showSweepKind({});
+    }
+    if (auto *stop = findChild<QAction *>("Action_sweep_stop"))
+        stop->setEnabled(sweeping || running);
+}
