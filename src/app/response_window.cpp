@@ -328,19 +328,15 @@ void ResponseWindow::start() {
     if (generator_.sweepRunning())
         generator_.stopSweep();
 
-    setup_ = std::move(*setup);
-    points_.clear();
-    marked_.reset();
-    if (reference_)
-        setShown(ResponseQuantity::Response);
+    // The last run stays in view until this one has its detector.
+    pending_ = std::move(*setup);
     setState(State::Opening);
-    showStatus(QStringLiteral("Opening %1\u2026").arg(text(setup_->meter)));
-    redraw();
+    showStatus(QStringLiteral("Opening %1\u2026").arg(text(pending_->meter)));
 
     opening_ = new QFutureWatcher<std::shared_ptr<Opened>>(this);
     connect(opening_, &QFutureWatcherBase::finished, this,
             [this] { runGuarded([this] { detectorOpened(); }); });
-    opening_->setFuture(QtConcurrent::run([url = setup_->meter, options = detectorOptions_] {
+    opening_->setFuture(QtConcurrent::run([url = pending_->meter, options = detectorOptions_] {
         return std::make_shared<Opened>(Opened{measure::openDetector(url, options)});
     }));
 }
@@ -352,10 +348,19 @@ void ResponseWindow::detectorOpened() {
     if (state_ != State::Opening)
         return;
     if (!opened->detector) {
+        pending_.reset();
         setState(State::Idle);
         showStatus(text(opened->detector.error()), true);
         return;
     }
+    setup_ = std::move(pending_);
+    pending_.reset();
+    points_.clear();
+    marked_.reset();
+    readout_->clear();
+    if (reference_)
+        setShown(ResponseQuantity::Response);
+    redraw();
     detector_ = opened->detector->get();
     run_ = std::make_unique<response::ResponseRun>(setup_->planned.plan, setup_->settings, outlet_,
                                                    std::move(*opened->detector));
@@ -424,6 +429,7 @@ void ResponseWindow::stop(const QString &why) {
             opening_->deleteLater();
             opening_ = nullptr;
         }
+        pending_.reset();
         setState(State::Idle);
         showStatus(QStringLiteral("Stopped before the first point") + by);
         return;

@@ -126,7 +126,8 @@ private:
     GeneratorOutlet outlet_;
     dds::measure::DetectorOptions detectorOptions_;
     State state_ = State::Idle;
-    std::optional<ResponseSetup> setup_; // the run's, from its Start on
+    std::optional<ResponseSetup> setup_;   // the shown run's
+    std::optional<ResponseSetup> pending_; // a Start's, while its detector opens
     QFutureWatcher<std::shared_ptr<Opened>> *opening_ = nullptr;
     std::unique_ptr<dds::response::ResponseRun> run_;
     dds::measure::Detector *detector_ = nullptr; // the run's, for Stop's cancel

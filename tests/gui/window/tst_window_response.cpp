@@ -257,6 +257,22 @@ private slots:
         QVERIFY(!window.plotData().cursor);
     }
 
+    // A Start whose detector cannot be had says why and leaves the last run in view.
+    void aDetectorThatCannotOpenKeepsTheLastRun() {
+        const auto meter = meterOn(*harness->generator, filter());
+        QVERIFY(measure(filterRun(meter->url())));
+        ResponseWindow &window = view();
+        const std::vector<response::Measurement> last = window.points();
+        const std::size_t sent = harness->commands().size();
+        QVERIFY(!measure(filterRun("scpi://127.0.0.1:1")) || window.statusIsError());
+        QVERIFY(!window.running());
+        QVERIFY2(window.statusText().startsWith("scpi://127.0.0.1:1: "),
+                 qPrintable(window.statusText()));
+        QVERIFY(window.points() == last);
+        QCOMPARE(window.plotData().series.at(0).points.size(), last.size());
+        QCOMPARE(harness->commands().size(), sent);
+    }
+
     // Stop: no point after it, the points measured kept, a CSV of them.
     void stopMidRunKeepsThePoints() {
         const auto meter = meterOn(*harness->generator, filter());
