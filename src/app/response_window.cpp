@@ -612,12 +612,19 @@ dds::Outcome<> ResponseWindow::saveCsv(const QString &path) const {
     return writeText(path, response::responseCsv(points_, anyReference(points_)));
 }
 
+// Without the pointer's mark: a file shows the run.
+plot::PlotData ResponseWindow::fileData() const {
+    ResponseViewOptions options = plotOptions();
+    options.marked.reset();
+    return responseViewPlot(points_, options);
+}
+
 dds::Outcome<> ResponseWindow::savePng(const QString &path) const {
-    return plot::savePng(path, plotData(), FileSize);
+    return plot::savePng(path, fileData(), FileSize);
 }
 
 dds::Outcome<> ResponseWindow::saveSvg(const QString &path) const {
-    return plot::saveSvg(path, plotData(), FileSize);
+    return plot::saveSvg(path, fileData(), FileSize);
 }
 
 void ResponseWindow::saveCsvAs() {

@@ -84,7 +84,8 @@ public:
     // The readout as if the pointer were over this frequency; none: as it leaves the plot.
     void pointAt(std::optional<double> hertz);
 
-    // The run's CSV as dds-ctl writes it; the plot as shown, FileSize pixels.
+    // The run's CSV as dds-ctl writes it; the plot as shown (without the pointer's mark),
+    // FileSize pixels.
     dds::Outcome<> saveCsv(const QString &path) const;
     dds::Outcome<> savePng(const QString &path) const;
     dds::Outcome<> saveSvg(const QString &path) const;
@@ -116,6 +117,7 @@ private:
     void redraw();
     void followFields();
     ResponseViewOptions plotOptions() const;
+    dds::plot::PlotData fileData() const;
     void saveCsvAs();
     void savePngAs();
     void saveSvgAs();
