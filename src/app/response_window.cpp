@@ -331,6 +331,7 @@ void ResponseWindow::start() {
     // The last run stays in view until this one has its detector.
     pending_ = std::move(*setup);
     setState(State::Opening);
+    Q_EMIT runStarted(pending_->planned.plan);
     showStatus(QStringLiteral("Opening %1\u2026").arg(text(pending_->meter)));
 
     opening_ = new QFutureWatcher<std::shared_ptr<Opened>>(this);
@@ -366,6 +367,9 @@ void ResponseWindow::detectorOpened() {
                                                    std::move(*opened->detector));
     if (reference_)
         run_->setReference(*reference_);
+    connect(run_.get(), &response::ResponseRun::pointWritten, this, [this](qsizetype index) {
+        Q_EMIT pointSent(setup_->planned.plan[static_cast<std::size_t>(index)], index);
+    });
     connect(run_.get(), &response::ResponseRun::pointMeasured, this,
             [this] { runGuarded([this] { pointMeasured(); }); });
     connect(run_.get(), &response::ResponseRun::finished, this,

@@ -96,6 +96,10 @@ signals:
     // Whether a run is under way (opening its detector, or measuring): the main window shows
     // it on the Sweep page as a sweep of kind "response".
     void runningChanged(bool running);
+    // A Start's plan, as it begins (the detector still to open), and each of its points as
+    // the generator has taken it (index from 0): what the Sweep page's display follows.
+    void runStarted(const std::vector<dds::control::PlannedPoint> &plan);
+    void pointSent(const dds::control::PlannedPoint &point, qsizetype index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -6,6 +6,7 @@
 #include "app/page_keys.h"
 #include "app/response_window.h"
 #include "app/scpi_window_server.h"
+#include "app/sweep_display.h"
 #include "app/window_look.h"
 #include "control/manual_page.h"
 #include "entry/frequency_units.h"
@@ -78,6 +79,7 @@ TForm1::~TForm1() {
     runGuarded([this] { FormDestroy(); });
     // The generator goes before the controls its events write to.
     disconnect(generator_.get(), nullptr, this, nullptr);
+    disconnect(generator_.get(), nullptr, sweepDisplay_, nullptr);
     generator_.reset();
 }
 

@@ -29,6 +29,7 @@ class QLabel;
 class ResponseWindow;
 class ScpiWindowServer;
 class WindowActions;
+class SweepDisplay;
 
 // Acknowledge bit of the last status report in which it changed. Program-wide, not reset
 // when a generator comes or goes.
@@ -138,7 +139,6 @@ private:
     void setSweepFieldsEnabled(bool enabled);
     void writeSweepFields(const dds::control::SweepFields &fields);
     void showSweepFields(const dds::control::SweepInputs &fields);
-    void showSweepKind(const QString &kind);
 
     // Presets page (tform1_presets.cpp).
     dds::control::PresetsInputs presetsInputs();
@@ -192,6 +192,9 @@ private:
     QString connectionProblem() const;
     // Writes a label and sizes it to its text, as the layout's auto-sized labels are.
     static void setLabel(QLabel *label, const std::string &text);
+
+    // Below the Sweep page's groups: the running sweep (tform1_sweep.cpp).
+    SweepDisplay *sweepDisplay_ = nullptr;
 
     // HidePages flags: the generator is usable (0) or not (1).
     static constexpr std::uint8_t PagesUsable = 0;

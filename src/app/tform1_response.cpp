@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "app/exception_display.h"
 #include "app/response_window.h"
+#include "app/sweep_display.h"
 #include "app/tform1.h"
+#include "control/sweep_outline.h"
 
 #include <QAction>
+
+using namespace dds;
 
 namespace {
 
 // What the Sweep page says runs while a response is measured.
-const QString ResponseKind = QStringLiteral("response");
+const std::string ResponseKind = "response";
 
 } // namespace
 
@@ -18,6 +22,19 @@ void TForm1::showResponseView() {
         response_ = new ResponseWindow(*generator_, this);
         connect(response_, &ResponseWindow::runningChanged, this,
                 [this](bool running) { runGuarded([&] { showResponseRunning(running); }); });
+        connect(response_, &ResponseWindow::runStarted, this,
+                [this](const std::vector<control::PlannedPoint> &plan) {
+                    control::SweepPlan sweep;
+                    sweep.cycle = plan;
+                    sweep.runs = 1;
+                    sweep.kind = ResponseKind;
+                    sweepDisplay_->follow(control::outlineOf(sweep));
+                });
+        connect(response_, &ResponseWindow::pointSent, this,
+                [this](const control::PlannedPoint &point, qsizetype index) {
+                    sweepDisplay_->followPoint(
+                        {point.millihertz, point.microwatts, index + 1, index, 0});
+                });
     }
     response_->show();
     response_->raise();
@@ -33,16 +50,17 @@ void TForm1::stopResponse(const QString &why) {
         response_->stop(why);
 }
 
-// The run is a sweep as the Sweep page sees it: its fields disabled, what runs said, its Stop
-// ending it. After the run the page shows what the generator runs, if anything.
+// The run is a sweep as the Sweep page sees it: its fields disabled, its display following
+// the run's points, its Stop ending it. After the run the page shows what the generator
+// runs, if anything.
 void TForm1::showResponseRunning(bool running) {
     const bool sweeping = generator_->sweepRunning();
     if (running) {
         setSweepFieldsEnabled(false);
-        showSweepKind(ResponseKind);
-    } else if (!sweeping) {
-        setSweepFieldsEnabled(true);
-        showSweepKind({});
+    } else {
+        sweepDisplay_->followEnded();
+        if (!sweeping)
+            setSweepFieldsEnabled(true);
     }
     if (auto *stop = findChild<QAction *>("Action_sweep_stop"))
         stop->setEnabled(sweeping || running);

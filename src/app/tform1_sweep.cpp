@@ -1,33 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "app/exception_display.h"
 #include "app/field_text.h"
+#include "app/sweep_display.h"
 #include "app/tform1.h"
 #include "control/sweep_page.h"
 
 using namespace dds;
 
 // The sweep runs in the generator's engine, which any front end may start or stop: the page
-// shows what it runs from and whether it runs, whoever started it.
+// shows what it runs from and whether it runs, whoever started it, and below its groups
+// what the sweep is and where it stands (sweep_display.h).
 void TForm1::bindSweepEvents() {
+    sweepDisplay_ = new SweepDisplay(*generator_, Sweep);
     connect(generator_.get(), &generator::Generator::sweepStarted, this,
             [this](const control::SweepInputs &fields) {
                 runGuarded([&] { showSweepFields(fields); });
             });
-    connect(generator_.get(), &generator::Generator::sweepStopped, this, [this] {
-        runGuarded([this] {
-            setSweepFieldsEnabled(true);
-            showSweepKind({});
-        });
-    });
-    // A sweep of another kind, started by a remote client: the page shows it running and
-    // says what it is, and its Stop ends it.
+    connect(generator_.get(), &generator::Generator::sweepStopped, this,
+            [this] { runGuarded([this] { setSweepFieldsEnabled(true); }); });
+    // A sweep of another kind, started by a remote client: the page shows it running (the
+    // display says what it is), and its Stop ends it.
     connect(generator_.get(), &generator::Generator::sweepPlanStarted, this,
-            [this](const QString &kind) {
-                runGuarded([&] {
-                    setSweepFieldsEnabled(false);
-                    showSweepKind(kind);
-                });
-            });
+            [this] { runGuarded([this] { setSweepFieldsEnabled(false); }); });
     // Decided by the Manual page's Set, whichever front end sent it (Generator::apply).
     connect(generator_.get(), &generator::Generator::sweepStartAllowedChanged, Button_sweep_start,
             &QPushButton::setEnabled);
@@ -52,15 +46,6 @@ void TForm1::writeSweepFields(const control::SweepFields &fields) {
     writeBack(Edit_sweep_stop, fields.stop);
 }
 
-// On the Sweep page's tab and fields: the page has no place of its own for it.
-void TForm1::showSweepKind(const QString &kind) {
-    const QString text = kind.isEmpty() ? QString() : "Running: " + kind;
-    PageControl1->setTabToolTip(PageControl1->indexOf(Sweep), text);
-    for (QLineEdit *field :
-         {Edit_sweep_time, Edit_sweep_power, Edit_sweep_start, Edit_sweep_step, Edit_sweep_stop})
-        field->setToolTip(text);
-}
-
 void TForm1::showSweep(const control::SweepInputs &inputs) {
     showText(Edit_sweep_time, inputs.time);
     showText(Edit_sweep_power, inputs.power);
@@ -71,7 +56,6 @@ void TForm1::showSweep(const control::SweepInputs &inputs) {
 
 void TForm1::showSweepFields(const control::SweepInputs &fields) {
     setSweepFieldsEnabled(false);
-    showSweepKind({});
     showSweep(fields);
 }
 

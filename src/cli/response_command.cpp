@@ -8,11 +8,15 @@
 #include "cli/sweep_command.h"
 #include "cli/value_checks.h"
 #include "entry/number_text.h"
+#include "plot/plot_file.h"
+#include "plot/response_plot.h"
 #include "response/response_csv.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -37,6 +41,10 @@ const FieldSpec TimeoutSpec{"--meter-timeout", {1, 600'000, 2000}, "ms", true};
 const std::string PlanInterval = std::to_string(control::MinDwellMs);
 
 constexpr std::chrono::milliseconds ProgressInterval{100};
+// The plot file's size in pixels (an SVG's too), the correction curve's width and a little
+// more height for the dB scale.
+constexpr QSize PlotSize{900, 560};
+const QString PlotOption = QStringLiteral("--plot");
 constexpr double MillihertzPerMegahertz = 1e9;
 
 long double ownValue(const std::string &typed, const FieldSpec &spec) {
@@ -174,7 +182,45 @@ private:
     std::optional<Failure> failure_;
 };
 
+bool plotFileName(const std::string &name) {
+    const QString path = QString::fromStdString(name);
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+}
+
+// The plot of the points measured, titled with the detector's URL and how the run ended; false,
+// said on stderr, when it could not be written.
+bool writePlot(const ResponseRequest &request, const response::ResponseRun &run,
+               const std::string &ending) {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        complain(QStringLiteral("response: no plot drawn: the program has no QGuiApplication"));
+        return false;
+    }
+    // The detector's URL without its identity, which can be long enough to push the title
+    // past the plot's width.
+    QString title = QStringLiteral("Frequency response, %1 points, %2")
+                        .arg(request.plan.size())
+                        .arg(QString::fromStdString(request.meter));
+    if (!ending.empty())
+        title += QStringLiteral(" (") + QString::fromStdString(ending) + QLatin1Char(')');
+    const plot::PlotData data =
+        plot::responsePlot(run.plan(), run.measured(), {title, request.logFrequency});
+    if (const dds::Outcome<> saved =
+            plot::savePlot(QString::fromStdString(*request.plot), data, PlotSize);
+        !saved) {
+        complain(QString::fromStdString("response: " + saved.error()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool drawsPlot(const QStringList &arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+        return argument == PlotOption || argument.startsWith(PlotOption + QLatin1Char('='));
+    });
+}
 
 ResponseRequest parseResponse(const ResponseArguments &arguments, const SweepListReader &readList) {
     if (!arguments.points && !arguments.list)
@@ -194,6 +240,7 @@ ResponseRequest parseResponse(const ResponseArguments &arguments, const SweepLis
     for (control::PlannedPoint &point : request.plan)
         point.dwellMs = control::MinDwellMs;
     request.kind = planned.plan->kind;
+    request.logFrequency = arguments.log;
     if (!arguments.meter)
         throw BadInput("--meter is required: scpi://HOST[:PORT], usbtmc:/dev/usbtmcN or "
                        "tinysa:/dev/ttyACMN");
@@ -215,6 +262,9 @@ ResponseRequest parseResponse(const ResponseArguments &arguments, const SweepLis
     request.csv = arguments.csv;
     request.saveReference = arguments.saveReference;
     request.reference = arguments.reference;
+    if (arguments.plot && !plotFileName(*arguments.plot))
+        throw BadInput("--plot '" + *arguments.plot + "': the plot is a .png or a .svg file");
+    request.plot = arguments.plot;
     return request;
 }
 
@@ -262,20 +312,30 @@ int measureResponse(GeneratorLink &link, const ResponseRequest &request,
     const std::string counted =
         std::to_string(measured) + " of " + std::to_string(request.plan.size()) + " points";
     using Kind = response::RunEnd::Kind;
+    // A plot that cannot be written is a file that cannot be written, as the CSV's; a run
+    // that failed keeps its own exit code.
+    const auto plotted = [&](int exitCode, const std::string &ending) {
+        if (request.plot && !writePlot(request, run, ending) && exitCode == ExitOk)
+            return ExitBadInput;
+        return exitCode;
+    };
     switch (ended.kind) {
-    case Kind::Completed:
+    case Kind::Completed: {
+        const int exitCode = plotted(ExitOk, {});
         if (request.saveReference)
             writeFile(*request.saveReference, response::referenceText(run.measured()));
-        return ExitOk;
+        return exitCode;
+    }
     case Kind::Stopped:
         complain(QString::fromStdString("response: stopped after " + counted +
                                         (request.saveReference ? "; no reference saved" : "")));
-        return ExitOk;
+        return plotted(ExitOk, "stopped after " + counted);
     case Kind::DetectorFailed:
         complain(QString::fromStdString(ended.message));
-        return ExitNoGenerator;
+        return plotted(ExitNoGenerator, "the detector failed after " + counted);
     case Kind::GeneratorFailed:
-        return outlet.failure().value_or(Failure{ExitNoGenerator}).exitCode;
+        return plotted(outlet.failure().value_or(Failure{ExitNoGenerator}).exitCode,
+                       "the generator failed after " + counted);
     }
     return ExitNoGenerator;
 }
@@ -299,6 +359,7 @@ ResponseArguments argumentsOf(const Invocation &invocation) {
     arguments.csv = invocation.value("csv");
     arguments.saveReference = invocation.value("save-reference");
     arguments.reference = invocation.value("reference");
+    arguments.plot = invocation.value("plot");
     return arguments;
 }
 
@@ -337,8 +398,10 @@ CommandSpec responseCommand() {
             "spread_dB, and with --reference reference_dBm,response_dB: the level less the "
             "reference's, the device's own response. --save-reference keeps a through-path run "
             "(cable and attenuators without the device) for later runs; a reference of other "
-            "frequencies or another power is refused.\n"
-            "Ctrl-C ends the run and keeps the points measured; a detector that fails ends it "
+            "frequencies or another power is refused. --plot draws the level (and the response) "
+            "against the frequency as a PNG or SVG file.\n"
+            "Ctrl-C ends the run and keeps the points measured (in the CSV and the plot); a "
+            "detector that fails ends it "
             "with exit code 1, naming the point, the CSV holding the points before it. On a "
             "terminal a line on stderr shows the point, its level and the time since the start.\n"
             "Detectors: scpi://HOST[:PORT] (port 5025 by default), usbtmc:/dev/usbtmc0, "
@@ -404,6 +467,11 @@ CommandSpec responseCommand() {
              QStringLiteral("FILE")},
             {QStringLiteral("reference"),
              QStringLiteral("Take this reference off each point (response_dB)."),
+             QStringLiteral("FILE")},
+            {QStringLiteral("plot"),
+             QStringLiteral("Draw the level (and the response, with --reference) against the "
+                            "frequency in FILE, a PNG image or an SVG drawing by its name's "
+                            "ending (.png, .svg); the points measured however the run ends."),
              QStringLiteral("FILE")},
             {QStringLiteral("quiet"), QStringLiteral("No progress line on the terminal.")},
         },

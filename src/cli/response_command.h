@@ -8,6 +8,8 @@
 #include "measure/detector.h"
 #include "response/response_run.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +37,7 @@ struct ResponseArguments {
     std::optional<std::string> csv = std::nullopt;
     std::optional<std::string> saveReference = std::nullopt;
     std::optional<std::string> reference = std::nullopt;
+    std::optional<std::string> plot = std::nullopt;
 };
 
 struct ResponseRequest {
@@ -46,6 +49,8 @@ struct ResponseRequest {
     std::optional<std::string> csv; // nothing or "-": standard output
     std::optional<std::string> saveReference;
     std::optional<std::string> reference;
+    std::optional<std::string> plot; // a .png or .svg file
+    bool logFrequency = false;       // --log: the plot's frequency axis too
     bool showProgress = false;
 };
 
@@ -58,8 +63,14 @@ ResponseRequest parseResponse(const ResponseArguments &arguments,
 // progress line on a terminal, Ctrl-C kept to the points measured. The exit code: ExitOk when
 // done or stopped by Ctrl-C, ExitNoGenerator when the detector or the generator failed (said
 // on stderr, the CSV holding the points before), ExitBadInput for a file that cannot be read
-// or written, or a reference of another plan (before anything is sent).
+// or written, or a reference of another plan (before anything is sent). With --plot the plot
+// of the points measured is written however the run ends; it needs a QGuiApplication
+// (drawsPlot).
 int measureResponse(GeneratorLink &link, const ResponseRequest &request,
                     std::unique_ptr<measure::Detector> detector);
+
+// Whether these arguments (the program's, after its name) ask for a plot: dds-ctl then makes
+// a QGuiApplication on the offscreen platform, which drawing text needs, and otherwise none.
+bool drawsPlot(const QStringList &arguments);
 
 } // namespace dds::cli

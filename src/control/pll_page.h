@@ -38,6 +38,8 @@ struct PllInputs {
     int multiplierItem = DefaultMultiplierItem; // 0 Disabled, k: (k + 3) x
     int pumpItem = DefaultPumpItem;             // 0..3: 75, 100, 125, 150 µA
     int sampleClockItem = 0;                    // 0: 400 MHz, 1: 320 MHz
+
+    bool operator==(const PllInputs &) const = default;
 };
 
 // Set of the PLL settings page. Returns two reports: the PLL configuration (charge pump,

@@ -25,7 +25,8 @@ SweepPoint pointAt(double megahertz, const std::string &powerText) {
     const auto frequency =
         entry::toMillihertz(static_cast<long double>(megahertz), entry::FrequencyUnit::MHz);
     const std::int32_t power = detail::powerMicrowatts(powerText);
-    return {megahertz, protocol::encodeCommand(protocol::CMD_OUTPUT, frequency, power)};
+    return {megahertz, protocol::encodeCommand(protocol::CMD_OUTPUT, frequency, power), frequency,
+            power};
 }
 
 double readMegahertz(const std::string &text) {

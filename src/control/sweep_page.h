@@ -4,6 +4,7 @@
 #include "control/page_result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,8 @@ struct SweepFields {
 struct SweepPoint {
     double frequency = 0; // MHz
     protocol::OutputReport report{};
+    std::int64_t millihertz = 0; // as the report carries them
+    std::int32_t microwatts = 0;
 };
 
 struct SweepStartResult {

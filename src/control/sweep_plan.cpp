@@ -217,6 +217,8 @@ SweepPlanResult planSweep(const SweepDefinition &definition) {
 
     SweepPlan plan;
     plan.runs = definition.runs;
+    if (const auto *points = std::get_if<PointsSweep>(&definition.what))
+        plan.spacing = points->spacing;
     std::vector<PlannedPoint> &cycle = plan.cycle;
     cycle = std::move(built.points);
     if (definition.direction == SweepDirection::Down)

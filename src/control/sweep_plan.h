@@ -98,6 +98,8 @@ struct SweepPlan {
     bool endsOnFirst = false;
     int runs = 0;     // 0: until stopped
     std::string kind; // "log frequency sweep, 3 points", for whoever shows it
+    // How the points are spaced, for whoever draws them on an axis.
+    SweepSpacing spacing = SweepSpacing::Linear;
 };
 
 // Why a sweep is refused: the point (1 for the first, 0 for the sweep as a whole) and the

@@ -364,6 +364,14 @@ QString Generator::sweepKind() const {
     return sweep_ ? sweep_->kind() : QString();
 }
 
+control::SweepOutline Generator::sweepOutline() const {
+    return sweep_ ? sweep_->outline() : control::SweepOutline{};
+}
+
+control::SweepPosition Generator::sweepPosition() const {
+    return sweep_ ? sweep_->position() : control::SweepPosition{};
+}
+
 QString Generator::sweepPriority() const {
     return sweep_ ? sweep_->priority() : QString();
 }

@@ -192,6 +192,10 @@ public:
     control::SweepInputs sweepInputs() const;
     QString sweepKind() const;
     QString sweepPriority() const;
+    // What the running (or last) sweep is and where it is now: see SweepEngine::outline and
+    // SweepEngine::position.
+    control::SweepOutline sweepOutline() const;
+    control::SweepPosition sweepPosition() const;
 
     // done runs from the event loop once every report submitted so far has been written, or
     // given up because its write failed or the generator went away. Calls complete in order.

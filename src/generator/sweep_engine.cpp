@@ -96,13 +96,18 @@ control::SweepStartResult SweepEngine::start(const control::SweepInputs &inputs)
         interval_ = *result.interval;
         running_ = true;
         sent_ = 0;
-        last = sendLocked(result.point->report, result.point->frequency, interval_);
+        runIndex_ = 0;
+        run_ = 0;
+        last = sendLocked(result.point->report, result.point->frequency, interval_,
+                          result.point->millihertz, result.point->microwatts);
         if (!keepRhythm || wasPlan)
             nextDeadline_ = Clock::now() + std::chrono::milliseconds(interval_);
         frequency = current_;
         count = sent_;
     }
     wakeThread();
+    // Worked out once the start point is on its way, which it would otherwise wait for.
+    outline_ = control::outlineOf(taken);
     Q_EMIT started(taken);
     Q_EMIT pointSent(frequency, count);
     if (last)
@@ -117,6 +122,7 @@ void SweepEngine::startPlan(control::SweepPlan plan) {
     std::int64_t count = 0;
     bool last = false;
     const QString kind = QString::fromStdString(plan.kind);
+    control::SweepOutline outline = control::outlineOf(plan);
     {
         std::lock_guard lock(mutex_);
         planPoints_ = control::plannedPointCount(plan);
@@ -124,13 +130,17 @@ void SweepEngine::startPlan(control::SweepPlan plan) {
         interval_ = 0;
         running_ = true;
         sent_ = 0;
+        runIndex_ = 0;
+        run_ = 0;
         const control::PlannedPoint &first = plan_->cycle.front();
-        last = sendLocked(first.report, static_cast<double>(first.millihertz) / 1e9, first.dwellMs);
+        last = sendLocked(first.report, static_cast<double>(first.millihertz) / 1e9, first.dwellMs,
+                          first.millihertz, first.microwatts);
         nextDeadline_ = Clock::now() + std::chrono::milliseconds(currentDwell_);
         frequency = current_;
         count = sent_;
     }
     wakeThread();
+    outline_ = std::move(outline);
     Q_EMIT planStarted(kind);
     Q_EMIT pointSent(frequency, count);
     if (last)
@@ -177,18 +187,34 @@ bool SweepEngine::advanceLocked() {
     if (plan_) {
         // Point k of the whole sweep is point k of the run, run after run.
         const auto &cycle = plan_->cycle;
-        const control::PlannedPoint &next = cycle[static_cast<std::size_t>(sent_) % cycle.size()];
-        return sendLocked(next.report, static_cast<double>(next.millihertz) / 1e9, next.dwellMs);
+        const auto sent = static_cast<std::size_t>(sent_);
+        runIndex_ = static_cast<std::int64_t>(sent % cycle.size());
+        run_ = static_cast<std::int64_t>(sent / cycle.size());
+        const control::PlannedPoint &next = cycle[static_cast<std::size_t>(runIndex_)];
+        return sendLocked(next.report, static_cast<double>(next.millihertz) / 1e9, next.dwellMs,
+                          next.millihertz, next.microwatts);
     }
     const control::SweepTickResult result = control::sweepTick(current_, inputs_);
-    return result.point && sendLocked(result.point->report, result.point->frequency, interval_);
+    if (!result.point)
+        return false;
+    // The step is above 0, so only the wrap to the start keeps a point from rising.
+    if (result.point->frequency > current_) {
+        ++runIndex_;
+    } else {
+        runIndex_ = 0;
+        ++run_;
+    }
+    return sendLocked(result.point->report, result.point->frequency, interval_,
+                      result.point->millihertz, result.point->microwatts);
 }
 
-bool SweepEngine::sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs) {
+bool SweepEngine::sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs,
+                             std::int64_t millihertz, std::int32_t microwatts) {
     current_ = megahertz;
     currentDwell_ = dwellMs;
     outlet_.submit(report, protocol::WriteClass::SweepPoint);
     ++sent_;
+    position_ = {millihertz, microwatts, sent_, runIndex_, run_};
     // Decided here, under the lock the pacing thread sends under: the main thread would
     // hear of the last point too late to keep the next one from going out.
     if (!endReachedLocked())
@@ -236,6 +262,11 @@ QString SweepEngine::kind() const {
 control::SweepInputs SweepEngine::inputs() const {
     std::lock_guard lock(mutex_);
     return inputs_;
+}
+
+control::SweepPosition SweepEngine::position() const {
+    std::lock_guard lock(mutex_);
+    return position_;
 }
 
 QString SweepEngine::priority() const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "control/sweep_outline.h"
 #include "control/sweep_page.h"
 #include "control/sweep_plan.h"
 #include "device/writer_handle.h"
@@ -87,6 +88,11 @@ public:
     // What priority the pacing thread got ("SCHED_FIFO 20 (set directly)", "normal (...)");
     // empty until it has asked, and with Caller pacing.
     QString priority() const;
+    // What the running (or last) sweep is, worked out at its start; and where it is, as of
+    // its last point sent. For whoever shows it: a point costs the pacing thread a copy of a
+    // few numbers, and nothing is told beyond pointSent.
+    const control::SweepOutline &outline() const { return outline_; }
+    control::SweepPosition position() const;
 
 Q_SIGNALS:
     void started(const dds::control::SweepInputs &fields);
@@ -114,7 +120,8 @@ private:
     // With mutex_ held: the next point by the page's rule. Both return whether the point
     // sent was the last the point limit allows.
     bool advanceLocked();
-    bool sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs);
+    bool sendLocked(const protocol::OutputReport &report, double megahertz, int dwellMs,
+                    std::int64_t millihertz, std::int32_t microwatts);
     // With mutex_ held: the point limit reached, or the plan's last point sent.
     bool endReachedLocked() const;
     void wakeThread();
@@ -136,6 +143,10 @@ private:
     double current_ = 0;
     std::int64_t sent_ = 0;
     std::int64_t pointLimit_ = 0;
+    // Which point of which run the next one sent is.
+    std::int64_t runIndex_ = 0;
+    std::int64_t run_ = 0;
+    control::SweepPosition position_;
     QString priority_;
     int boostedWriter_ = 0;
 
@@ -148,6 +159,8 @@ private:
     int timerFd_ = -1;
     int wakeFd_ = -1;
     std::thread thread_;
+
+    control::SweepOutline outline_; // main thread only
 };
 
 } // namespace dds::generator

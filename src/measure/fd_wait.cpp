@@ -74,4 +74,19 @@ std::string systemError(int error) {
     return std::strerror(error);
 }
 
+Outcome<> waitReady(int fd, short events, Deadline deadline, const Canceller &canceller,
+                    std::chrono::milliseconds timeout) {
+    switch (waitFor(fd, events, deadline, canceller)) {
+    case WaitResult::Ready:
+        return Done{};
+    case WaitResult::TimedOut:
+        return Refused{timeoutText(timeout)};
+    case WaitResult::Cancelled:
+        return Refused{std::string("cancelled")};
+    case WaitResult::Failed:
+        break;
+    }
+    return Refused{"wait failed: " + systemError(errno)};
+}
+
 } // namespace dds::measure

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "entry/result.h"
+
 #include <chrono>
 #include <string>
 
@@ -46,6 +48,11 @@ enum class WaitResult { Ready, TimedOut, Cancelled, Failed };
 // canceller fires. A hang-up or an error on fd counts as ready: the read or write that
 // follows tells what happened.
 WaitResult waitFor(int fd, short events, Deadline deadline, const Canceller &canceller);
+
+// waitFor in words: done when fd is ready, else "timeout after N ms" (N the detector's
+// timeout), "cancelled", or why the wait failed.
+Outcome<> waitReady(int fd, short events, Deadline deadline, const Canceller &canceller,
+                    std::chrono::milliseconds timeout);
 
 // "timeout after 2000 ms", for the error lines.
 std::string timeoutText(std::chrono::milliseconds timeout);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ protected:
 
 // The longest answer taken; SCPI levels are a few dozen bytes.
 inline constexpr std::size_t MaxAnswerBytes = 64 * 1024;
+
+// The first whole line of what has come, taken out of pending without its "\n" (or "\r\n");
+// nothing while no line has ended.
+std::optional<std::string> takeLine(std::string &pending);
+// Refused once more than MaxAnswerBytes have come without an end of line.
+Outcome<> answerFits(const std::string &pending);
 
 // Raw SCPI over TCP: host names and IPv4/IPv6 addresses through getaddrinfo, every address
 // tried in turn within the one timeout.

@@ -17,6 +17,24 @@ namespace dds::measure {
 
 LineLink::~LineLink() = default;
 
+std::optional<std::string> takeLine(std::string &pending) {
+    const auto end = pending.find('\n');
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+Outcome<> answerFits(const std::string &pending) {
+    if (pending.size() > MaxAnswerBytes)
+        return Refused{"answer longer than " + std::to_string(MaxAnswerBytes) +
+                       " bytes without an end of line"};
+    return Done{};
+}
+
 namespace {
 
 constexpr std::size_t ReadChunk = 4096;
@@ -89,17 +107,10 @@ public:
 
     Result<std::string> receive(Deadline deadline) override {
         for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line;
-            }
-            if (buffer_.size() > MaxAnswerBytes)
-                return Refused{"answer longer than " + std::to_string(MaxAnswerBytes) +
-                               " bytes without an end of line"};
+            if (auto line = takeLine(buffer_))
+                return *line;
+            if (auto fits = answerFits(buffer_); !fits)
+                return Refused{fits.error()};
             if (auto waited = wait(POLLIN, deadline); !waited)
                 return Refused{waited.error()};
             char chunk[ReadChunk];
@@ -119,17 +130,7 @@ public:
 
 private:
     Outcome<> wait(short events, Deadline deadline) {
-        switch (waitFor(socket_.get(), events, deadline, canceller_)) {
-        case WaitResult::Ready:
-            return Done{};
-        case WaitResult::TimedOut:
-            return Refused{timeoutText(timeout_)};
-        case WaitResult::Cancelled:
-            return Refused{std::string("cancelled")};
-        case WaitResult::Failed:
-            break;
-        }
-        return Refused{"wait failed: " + systemError(errno)};
+        return waitReady(socket_.get(), events, deadline, canceller_, timeout_);
     }
 
     UniqueFd socket_;

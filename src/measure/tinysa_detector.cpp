@@ -152,17 +152,7 @@ private:
     }
 
     Outcome<> wait(short events, Deadline deadline) {
-        switch (waitFor(port_.get(), events, deadline, canceller_)) {
-        case WaitResult::Ready:
-            return Done{};
-        case WaitResult::TimedOut:
-            return Refused{timeoutText(options_.timeout)};
-        case WaitResult::Cancelled:
-            return Refused{std::string("cancelled")};
-        case WaitResult::Failed:
-            break;
-        }
-        return Refused{"wait failed: " + systemError(errno)};
+        return waitReady(port_.get(), events, deadline, canceller_, options_.timeout);
     }
 
     // Where a prompt starts a line in buffer_ at or after from, or npos.

@@ -46,17 +46,10 @@ public:
 
     Result<std::string> receive(Deadline deadline) override {
         for (;;) {
-            const auto end = pending_.find('\n');
-            if (end != std::string::npos) {
-                std::string line = pending_.substr(0, end);
-                pending_.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line;
-            }
-            if (pending_.size() > MaxAnswerBytes)
-                return Refused{"answer longer than " + std::to_string(MaxAnswerBytes) +
-                               " bytes without an end of line"};
+            if (auto line = takeLine(pending_))
+                return *line;
+            if (auto fits = answerFits(pending_); !fits)
+                return Refused{fits.error()};
             if (!driverTimed_)
                 if (auto waited = wait(POLLIN, deadline); !waited)
                     return Refused{waited.error()};
@@ -88,17 +81,7 @@ private:
     }
 
     Outcome<> wait(short events, Deadline deadline) {
-        switch (waitFor(device_.get(), events, deadline, canceller_)) {
-        case WaitResult::Ready:
-            return Done{};
-        case WaitResult::TimedOut:
-            return Refused{timeoutText(timeout_)};
-        case WaitResult::Cancelled:
-            return Refused{std::string("cancelled")};
-        case WaitResult::Failed:
-            break;
-        }
-        return Refused{"wait failed: " + systemError(errno)};
+        return waitReady(device_.get(), events, deadline, canceller_, timeout_);
     }
 
     UniqueFd device_;

@@ -126,9 +126,14 @@ void ResponseRun::written(std::size_t index, dds::Outcome<std::string> outcome) 
 
 dds::Result<Level> ResponseRun::readPoint(std::size_t index) {
     const control::PlannedPoint &point = plan_[index];
-    const auto failed = [&](const std::string &why) {
-        return dds::Refused{detector_->name() + ": " + pointName(index, point.millihertz) + ": " +
-                            why};
+    const auto failed = [&](std::string why) {
+        // The detector's own line starts with its URL, which its name starts with too: said
+        // once, "URL (IDENTITY): point 4 (3.98 MHz): 'MEAS:POW?': timeout after 2000 ms".
+        const std::string name = detector_->name();
+        const std::string url = name.substr(0, name.find(" ("));
+        if (why.starts_with(url + ": "))
+            why.erase(0, url.size() + 2);
+        return dds::Refused{name + ": " + pointName(index, point.millihertz) + ": " + why};
     };
     if (!detector_)
         return dds::Refused{std::string("no detector")};

@@ -22,7 +22,28 @@ struct Pattern {
     bool common = false;
     std::vector<PatternNode> nodes;
     const CommandRow *row = nullptr;
+    // The letters a header the pattern names can start with: its first node's, and the
+    // next one's while those before are optional. Most rows are passed over by these.
+    std::string firstLetters;
 };
+
+std::string firstLettersOf(const std::vector<PatternNode> &nodes) {
+    std::string letters;
+    for (const PatternNode &node : nodes) {
+        if (!node.longForm.empty())
+            letters += node.longForm.front();
+        if (!node.optional)
+            break;
+    }
+    return letters;
+}
+
+// Whether the header can be one the pattern names, by its first letter.
+bool mayStartWith(const Pattern &pattern, const std::vector<HeaderNode> &path) {
+    if (path.empty() || path.front().mnemonic.empty())
+        return true;
+    return pattern.firstLetters.find(path.front().mnemonic.front()) != std::string::npos;
+}
 
 PatternNode patternNode(std::string_view text, bool optional) {
     PatternNode node;
@@ -46,6 +67,7 @@ Pattern compile(const CommandRow &row) {
     if (text.front() == '*') {
         pattern.common = true;
         pattern.nodes.push_back(patternNode(text.substr(1), false));
+        pattern.firstLetters = firstLettersOf(pattern.nodes);
         return pattern;
     }
     while (!text.empty()) {
@@ -66,6 +88,7 @@ Pattern compile(const CommandRow &row) {
             text.remove_prefix(end == std::string_view::npos ? text.size() : end);
         }
     }
+    pattern.firstLetters = firstLettersOf(pattern.nodes);
     return pattern;
 }
 
@@ -116,7 +139,8 @@ std::vector<std::span<const CommandRow>> commandTables() {
 
 std::optional<CommandMatch> findCommand(const ProgramUnit &unit) {
     for (const Pattern &pattern : patterns()) {
-        if (pattern.common != unit.common || !hasForm(*pattern.row, unit.query))
+        if (pattern.common != unit.common || !hasForm(*pattern.row, unit.query) ||
+            !mayStartWith(pattern, unit.path))
             continue;
         if (const auto suffix = pathMatches(pattern.nodes, 0, unit.path, 0))
             return CommandMatch{pattern.row, *suffix};

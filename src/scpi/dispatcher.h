@@ -68,6 +68,10 @@ public:
     // Sends the setup's pages (setup::setupPages: all checked first, nothing sent when one
     // refuses) and takes its inputs as the server's (state_commands.cpp).
     void recall(const setup::Setup &setup, ClientStatus &client);
+    // The server's inputs as a setup (setupOf) for *SAV and MMEMory:STORe, with the report
+    // given. Making one checks it by writing and reading it back, so the last one is kept
+    // with what it was made from, and saved again while nothing changed (state_commands.cpp).
+    const setup::Setup &setupToSave(const std::optional<protocol::StatusReading> &status);
 
     // -241 when no generator is held.
     bool requireGenerator(ClientStatus &client);
@@ -78,12 +82,20 @@ public:
 private:
     void submit(const control::PageResult &result);
 
+    struct SetupMade {
+        PageSettings pages;
+        std::optional<protocol::StatusReading> status;
+        char separator; // the registers' numbers are read with the locale's
+        setup::Setup setup;
+    };
+
     Instrument &instrument_;
     std::string version_;
     PageSettings pages_;
     InstrumentStatus status_;
     std::uint64_t submissions_ = 0;
     mutable bool awaitStatus_ = false;
+    std::optional<SetupMade> lastSetup_;
 };
 
 } // namespace dds::scpi

@@ -35,6 +35,8 @@ struct SweepKindSettings {
     std::vector<std::int64_t> listDwells;     // ms; none: SWE:DWEL; one: for every point
     bool continuous = true;                   // INIT:CONT
     std::optional<int> count;                 // SWE:COUN: runs, whatever INIT:CONT says
+
+    bool operator==(const SweepKindSettings &) const = default;
 };
 
 // The inputs of every page as the server holds them, starting from the window's initial
@@ -49,6 +51,8 @@ struct PageSettings {
     control::PresetsInputs presets;
     control::CorrectionInputs correction;
     control::PllInputs pll;
+
+    bool operator==(const PageSettings &) const = default;
 };
 
 } // namespace dds::scpi

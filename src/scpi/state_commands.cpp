@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "entry/number_text.h"
 #include "scpi/dispatcher.h"
 #include "scpi/page_words.h"
 #include "scpi/register_setup.h"
@@ -6,9 +7,37 @@
 #include "setup/setup_pages.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace dds::scpi {
+
+namespace {
+
+// Every field of a report: a field added to it and not here fails to compile.
+auto fieldsOf(const protocol::StatusReading &reading) {
+    const auto [frequency, power, external, supply, ack, panel, pll, pump, correction] = reading;
+    return std::tuple(frequency, power, external, supply, ack, panel, pll, pump, correction);
+}
+
+bool sameReading(const std::optional<protocol::StatusReading> &a,
+                 const std::optional<protocol::StatusReading> &b) {
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return fieldsOf(*a) == fieldsOf(*b);
+}
+
+} // namespace
+
+const setup::Setup &Dispatcher::setupToSave(const std::optional<protocol::StatusReading> &status) {
+    const char separator = entry::currentDecimalSeparator();
+    if (!lastSetup_ || lastSetup_->pages != pages_ || !sameReading(lastSetup_->status, status) ||
+        lastSetup_->separator != separator)
+        lastSetup_ =
+            SetupMade{pages_, status, separator, setupOf(pages_, status ? &*status : nullptr)};
+    return lastSetup_->setup;
+}
 
 void Dispatcher::recall(const setup::Setup &setup, ClientStatus &client) {
     // Every page's Set is worked out before the first goes out, so a page that refuses
@@ -67,9 +96,8 @@ template <Name name> void store(Call &call) {
     if (!named)
         return;
     Instrument &instrument = call.server.instrument();
-    const std::optional<protocol::StatusReading> status = instrument.lastStatus();
     const auto stored =
-        instrument.storeState(*named, setupOf(call.server.pages(), status ? &*status : nullptr));
+        instrument.storeState(*named, call.server.setupToSave(instrument.lastStatus()));
     if (!stored)
         call.client.raise(stored.error());
 }

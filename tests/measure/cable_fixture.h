@@ -4,8 +4,9 @@
 #include "measure/detector.h"
 #include "support/emulated_cable.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,5 +59,28 @@ inline measure::DetectorOptions withTimeout(std::chrono::milliseconds timeout) {
 
 // Five sigma of the tests' noise.
 inline constexpr double NoiseTolerance = 0.25;
+
+// A detector's test: the output its cable follows, and a detector opened on an emulator.
+class DetectorTest : public testing::Test {
+protected:
+    std::unique_ptr<measure::Detector> open(const std::string &url,
+                                            measure::DetectorOptions options = {}) {
+        auto detector = measure::openDetector(url, options);
+        EXPECT_TRUE(detector.ok()) << detector.error();
+        return detector.ok() ? std::move(*detector) : nullptr;
+    }
+
+    // Points before a fault, each tuned and read fine.
+    void measureGood(measure::Detector &detector, int points) {
+        for (int i = 0; i < points; ++i) {
+            output.set(10e6, 0);
+            ASSERT_TRUE(detector.tune(10e6).ok());
+            const Result<double> level = detector.read();
+            ASSERT_TRUE(level.ok()) << level.error();
+        }
+    }
+
+    SetOutput output;
+};
 
 } // namespace dds::test

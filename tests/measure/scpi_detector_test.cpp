@@ -19,7 +19,7 @@ using dds::test::EmulatedPowerMeter;
 
 constexpr auto ShortTimeout = 300ms;
 
-class ScpiMeter : public testing::Test {
+class ScpiMeter : public dds::test::DetectorTest {
 protected:
     std::unique_ptr<EmulatedPowerMeter> startMeter(dds::test::FaultPlan fault = {}) {
         auto meter = std::make_unique<EmulatedPowerMeter>(
@@ -28,23 +28,6 @@ protected:
         EXPECT_TRUE(started.ok()) << started.error();
         return meter;
     }
-
-    std::unique_ptr<Detector> open(const std::string &url, DetectorOptions options = {}) {
-        auto detector = dds::measure::openDetector(url, options);
-        EXPECT_TRUE(detector.ok()) << detector.error();
-        return detector.ok() ? std::move(*detector) : nullptr;
-    }
-
-    // Points before the fault, each tuned and read fine.
-    void measureGood(Detector &detector, int points) {
-        for (int i = 0; i < points; ++i) {
-            output.set(10e6, 0);
-            ASSERT_TRUE(detector.tune(10e6).ok());
-            ASSERT_TRUE(detector.read().ok());
-        }
-    }
-
-    dds::test::SetOutput output;
 };
 
 TEST_F(ScpiMeter, IdentifiesItselfAndReadsTheModelledFilter) {

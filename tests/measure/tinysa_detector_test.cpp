@@ -22,7 +22,7 @@ using dds::test::EmulatedTinySa;
 
 constexpr auto ShortTimeout = 300ms;
 
-class TinySa : public testing::Test {
+class TinySa : public dds::test::DetectorTest {
 protected:
     std::unique_ptr<EmulatedTinySa> startTinySa(dds::test::FaultPlan fault = {}) {
         auto tinySa = std::make_unique<EmulatedTinySa>(
@@ -30,21 +30,6 @@ protected:
         const auto started = tinySa->startPty();
         EXPECT_TRUE(started.ok()) << started.error();
         return tinySa;
-    }
-
-    std::unique_ptr<Detector> open(const std::string &url, DetectorOptions options = {}) {
-        auto detector = dds::measure::openDetector(url, options);
-        EXPECT_TRUE(detector.ok()) << detector.error();
-        return detector.ok() ? std::move(*detector) : nullptr;
-    }
-
-    void measureGood(Detector &detector, int points) {
-        for (int i = 0; i < points; ++i) {
-            output.set(10e6, 0);
-            ASSERT_TRUE(detector.tune(10e6).ok());
-            const dds::Result<double> level = detector.read();
-            ASSERT_TRUE(level.ok()) << level.error();
-        }
     }
 
     // The error of the reading after `good` good ones.
@@ -57,8 +42,6 @@ protected:
         const dds::Result<double> level = detector->read();
         return level.ok() ? "read " + std::to_string(*level) : level.error();
     }
-
-    dds::test::SetOutput output;
 };
 
 TEST_F(TinySa, IdentifiesItselfAndReadsTheModelledFilter) {

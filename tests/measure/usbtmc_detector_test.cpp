@@ -18,7 +18,7 @@ using dds::measure::DetectorOptions;
 using dds::test::DetectorFault;
 using dds::test::EmulatedPowerMeter;
 
-class UsbtmcStandIn : public testing::Test {
+class UsbtmcStandIn : public dds::test::DetectorTest {
 protected:
     std::unique_ptr<EmulatedPowerMeter> startMeter(dds::test::FaultPlan fault = {}) {
         auto meter = std::make_unique<EmulatedPowerMeter>(
@@ -27,7 +27,6 @@ protected:
         EXPECT_TRUE(started.ok()) << started.error();
         return meter;
     }
-    dds::test::SetOutput output;
 };
 
 TEST_F(UsbtmcStandIn, IdentifiesAndReads) {

@@ -9,10 +9,13 @@
 #include "control/pll_page.h"
 #include "control/presets_page.h"
 #include "scpi/saved_state.h"
+#include "setup/setup_writer.h"
 #include "support/control_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,6 +202,51 @@ TEST(StateCommands, ARecallThatCannotBeDoneSendsAndChangesNothing) {
         EXPECT_EQ(h.errors(), std::vector<int>{c.error}) << c.message;
         EXPECT_TRUE(h.instrument.submissions.empty()) << c.message;
         EXPECT_EQ(h.send("PLL:PUMP?;:PRES2?"), "150;20000000,10") << c.message;
+    }
+}
+
+// A setup saved again is made again from whatever changed since the last save: a register
+// of any page, or the report the generator last gave for an input no client has given.
+TEST(StateCommands, ASaveAgainTakesWhatChangedSinceTheLast) {
+    struct Case {
+        const char *between;                             // sent between the two saves
+        std::optional<std::uint64_t> reportedMillihertz; // the report meanwhile
+        bool changes;                                    // the second setup is another
+    };
+    const std::vector<Case> cases = {
+        {"", std::nullopt, false},
+        {"SWE:POIN 5", std::nullopt, false},
+        {"FREQ 20MHZ", std::nullopt, true},
+        {"POW -3", std::nullopt, true},
+        {"PRES2 12.5MHZ,5", std::nullopt, true},
+        {"PLL:PUMP 75", std::nullopt, true},
+        {"POW:CORR:DATA 1,2,3,4,5,6,7,8,9,10,11,12", std::nullopt, true},
+        {"FREQ:STAR 2MHZ", std::nullopt, true},
+        {"SWE:POIN 6", std::nullopt, true},
+        {"LIST:FREQ 1,2;:LIST:POW 0,1;:FREQ:MODE LIST", std::nullopt, true},
+        {"", 12'500'000'000, true},
+        {"FREQ 20MHZ", 12'500'000'000, true},
+    };
+    for (const Case &c : cases) {
+        SessionHarness h;
+        h.send("SWE:POIN 5;*SAV 1");
+        h.send(c.between);
+        if (c.reportedMillihertz)
+            h.instrument.status->frequencyMillihertz = *c.reportedMillihertz;
+        h.send("*SAV 2");
+        ASSERT_EQ(h.errors(), std::vector<int>{}) << c.between;
+
+        // The same registers and report, saved once.
+        SessionHarness once;
+        once.send("SWE:POIN 5");
+        once.send(c.between);
+        if (c.reportedMillihertz)
+            once.instrument.status->frequencyMillihertz = *c.reportedMillihertz;
+        once.send("*SAV 2");
+        const std::string second = dds::setup::writeSetup(h.instrument.stored.at("state2"));
+        EXPECT_EQ(second, dds::setup::writeSetup(once.instrument.stored.at("state2"))) << c.between;
+        EXPECT_EQ(dds::setup::writeSetup(h.instrument.stored.at("state1")) != second, c.changes)
+            << c.between;
     }
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/sweep_display.h"
 #include "control/sweep_plan.h"
 #include "support/case_rows.h"
 #include "support/control_cases.h"
@@ -205,7 +206,7 @@ void SweepTest::runsWithoutDeviceAndResumesOnArrival() {
 #include "tst_control_sweep.moc"
 
 // A sweep the page cannot show (a remote client's list sweep): the page shows it running and
-// says what it is; its Stop ends it.
+// says what it is, below its groups (not in a tooltip); its Stop ends it.
 void SweepTest::anotherKindOfSweepShowsAsRunning() {
     WindowFixture f;
     QVERIFY(f.waitConnected());
@@ -219,15 +220,17 @@ void SweepTest::anotherKindOfSweepShowsAsRunning() {
     QVERIFY(noneEnabled(sweepFields(form)));
     const int tab =
         widget<QTabWidget>(form, "PageControl1")->indexOf(widget<QWidget>(form, "Sweep"));
-    QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabToolTip(tab),
+    QCOMPARE(widget<SweepDisplay>(form, "SweepDisplay")->kindText(),
              QString("Running: list sweep, 2 points"));
+    QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabToolTip(tab), QString());
     QVERIFY(f.waitForCommands(1));
     QCOMPARE(hexStringList(f.commands()), hexStringList({cc::output(1 * MHz, 1000)}));
 
     widget<QPushButton>(form, "Button_sweep_stop")->click();
     QVERIFY(!form.Timer_sweep().isActive());
     QVERIFY(allEnabled(sweepFields(form)));
-    QCOMPARE(widget<QTabWidget>(form, "PageControl1")->tabToolTip(tab), QString());
+    QTRY_COMPARE(widget<SweepDisplay>(form, "SweepDisplay")->kindText(),
+                 QString("Stopped: list sweep, 2 points"));
 }
 
 QTEST_MAIN(SweepTest)

@@ -8,6 +8,7 @@
 // send between the run's points stops the run first.
 
 #include "app/response_window.h"
+#include "app/sweep_display.h"
 #include "control/sweep_plan.h"
 #include "plot/plot_widget.h"
 #include "response/reference_file.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSvgRenderer>
-#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -595,9 +595,11 @@ private slots:
         window.start();
         QVERIFY(QTest::qWaitFor([&] { return window.points().size() >= 2; }, RunWaitMs));
 
-        auto *pages = widget<QTabWidget>(form(), "PageControl1");
-        const int sweepPage = pages->indexOf(widget<QWidget>(form(), "Sweep"));
-        QCOMPARE(pages->tabToolTip(sweepPage), QString("Running: response"));
+        auto *display = widget<SweepDisplay>(form(), "SweepDisplay");
+        QVERIFY(display->isRunning());
+        QCOMPARE(display->kindText(), QString("Running: response"));
+        QTRY_VERIFY2(display->placeText().endsWith(" of 200, run 1 of 1"),
+                     qPrintable(display->placeText()));
         QVERIFY(noneEnabled(sweepFields(form())));
         QVERIFY(form().findChild<QAction *>("Action_sweep_stop")->isEnabled());
         QVERIFY(form().responseRunning());
@@ -613,8 +615,11 @@ private slots:
         QVERIFY(!window.points().empty());
         QCOMPARE(form().generator().sweepRunning(), sweeping);
         QCOMPARE(allEnabled(sweepFields(form())), !sweeping);
-        // The page's own sweep is said by its fields, not by a kind.
-        QVERIFY(pages->tabToolTip(sweepPage).isEmpty());
+        // The display follows the page's own sweep in its place, or shows the run stopped.
+        QCOMPARE(display->isRunning(), sweeping);
+        // Its texts are redrawn at most 30 times a second.
+        QTRY_VERIFY2(display->kindText().startsWith(sweeping ? "Running: " : "Stopped: response"),
+                     qPrintable(display->kindText()));
         QCOMPARE(form().findChild<QAction *>("Action_sweep_stop")->isEnabled(), sweeping);
         QVERIFY(harness->errors.messages.isEmpty());
     }
