@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench_cases.h"
 
+#include "app/generator_outlet.h"
 #include "control/sweep_plan.h"
 #include "generator/generator.h"
 #include "response/response_run.h"
@@ -18,25 +19,6 @@ namespace {
 
 constexpr int Points = 200;
 constexpr double Goal = 1.10;
-
-// The window's way to the generator: one report submitted, told once it is written.
-class GeneratorOutlet : public dds::response::PointOutlet {
-public:
-    explicit GeneratorOutlet(dds::generator::Generator &generator) : generator_(generator) {}
-    void write(const dds::control::PlannedPoint &point,
-               std::function<void(dds::Outcome<std::string>)> written) override {
-        generator_.submit({point.report});
-        generator_.whenWritten(&generator_, [written](const dds::generator::WriteTally &tally) {
-            if (tally.allWritten())
-                written(dds::Done{});
-            else
-                written(dds::Refused{std::string("not written")});
-        });
-    }
-
-private:
-    dds::generator::Generator &generator_;
-};
 
 std::vector<dds::control::PlannedPoint> plan() {
     dds::control::SweepDefinition definition;

@@ -100,16 +100,42 @@ SweepDisplay::SweepDisplay(generator::Generator &generator, QWidget *parent)
     using generator::Generator;
     connect(&generator_, &Generator::sweepStarted, this, &SweepDisplay::onStarted);
     connect(&generator_, &Generator::sweepPlanStarted, this, &SweepDisplay::onStarted);
-    connect(&generator_, &Generator::sweepStopped, this, &SweepDisplay::onStopped);
+    connect(&generator_, &Generator::sweepStopped, this, [this] {
+        if (!following_)
+            onStopped();
+    });
     connect(&generator_, &Generator::sweepPointSent, this, [this] {
-        if (running_)
+        if (running_ && !following_)
             requestRefresh();
     });
     hide();
 }
 
 void SweepDisplay::onStarted() {
-    outline_ = generator_.sweepOutline();
+    following_ = false;
+    start(generator_.sweepOutline());
+}
+
+void SweepDisplay::follow(const control::SweepOutline &outline) {
+    following_ = true;
+    followed_ = {};
+    start(outline);
+}
+
+void SweepDisplay::followPoint(const control::SweepPosition &position) {
+    if (!following_ || !running_)
+        return;
+    followed_ = position;
+    requestRefresh();
+}
+
+void SweepDisplay::followEnded() {
+    if (following_)
+        onStopped();
+}
+
+void SweepDisplay::start(const control::SweepOutline &outline) {
+    outline_ = outline;
     running_ = true;
     since_.start();
     setEnabled(true);
@@ -148,7 +174,7 @@ void SweepDisplay::onRefreshDue() {
 
 void SweepDisplay::refresh() {
     ++refreshes_;
-    const control::SweepPosition position = generator_.sweepPosition();
+    const control::SweepPosition position = following_ ? followed_ : generator_.sweepPosition();
     const control::SweepPlace place = control::placeOf(outline_, position);
     const QString kind = (running_ ? "Running: " : "Stopped: ") + fromStd(outline_.kind);
     const QString elided = kind_->fontMetrics().elidedText(kind, Qt::ElideRight, kind_->width());

@@ -34,6 +34,13 @@ public:
 
     explicit SweepDisplay(dds::generator::Generator &generator, QWidget *parent = nullptr);
 
+    // A sweep the engine does not run (a frequency response, which sends its points one by
+    // one as it measures): shown as the engine's are, from the outline and positions given,
+    // until followEnded() or the engine's next sweep.
+    void follow(const dds::control::SweepOutline &outline);
+    void followPoint(const dds::control::SweepPosition &position);
+    void followEnded();
+
     bool isRunning() const { return running_; }
     // How many times it has redrawn its texts and strip since it was made.
     int refreshCount() const { return refreshes_; }
@@ -46,6 +53,7 @@ public:
 
 private:
     void onStarted();
+    void start(const dds::control::SweepOutline &outline);
     void onStopped();
     void requestRefresh();
     void onRefreshDue();
@@ -56,6 +64,9 @@ private:
     dds::generator::Generator &generator_;
     dds::control::SweepOutline outline_;
     bool running_ = false;
+    // Showing a sweep given by follow(), at followed_.
+    bool following_ = false;
+    dds::control::SweepPosition followed_;
     bool pending_ = false;
     int refreshes_ = 0;
     QElapsedTimer since_;

@@ -4,6 +4,7 @@
 #include "app/accessible_names.h"
 #include "app/exception_display.h"
 #include "app/page_keys.h"
+#include "app/response_window.h"
 #include "app/scpi_window_server.h"
 #include "app/sweep_display.h"
 #include "app/window_look.h"
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 
 #include <clocale>
+#include <utility>
 
 using namespace dds;
 
@@ -70,6 +72,8 @@ TForm1::TForm1(std::unique_ptr<device::HidBackend> backend, generator::Generator
 }
 
 TForm1::~TForm1() {
+    // Its run writes to the generator until it ends.
+    delete std::exchange(response_, nullptr);
     // Its clients go before the generator they drive.
     scpi_.reset();
     runGuarded([this] { FormDestroy(); });
@@ -139,6 +143,8 @@ int TForm1::itemIndex(const QGroupBox *radioGroup) {
 }
 
 void TForm1::submitPage(const control::PageResult &result) {
+    if (control::setStopsSweep(result.page))
+        stopResponse(QStringLiteral("a Set"));
     generator_->apply(result);
     raisePageError(result.error);
 }

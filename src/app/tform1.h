@@ -26,6 +26,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QGroupBox;
 class QLabel;
+class ResponseWindow;
 class ScpiWindowServer;
 class WindowActions;
 class SweepDisplay;
@@ -103,6 +104,12 @@ public:
     // Opens the Power correction page's values as a curve in a window of its own, or raises
     // it (tform1_curve.cpp); the curve follows the fields as they are edited.
     void showCorrectionCurve();
+    // Opens the frequency response view, or raises it (tform1_response.cpp): the generator
+    // and a detector as a scalar network analyser.
+    void showResponseView();
+    // A response is being measured (or its detector opened); the Sweep page shows it as a
+    // sweep of kind "response".
+    bool responseRunning() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -169,6 +176,13 @@ private:
     void showAbout();
     std::unique_ptr<ScpiWindowServer> scpi_;
     WindowActions *actions_ = nullptr;
+
+    // The response view (tform1_response.cpp). Whatever would put other reports between a
+    // run's points stops the run first: the Sweep page's Start and Stop, the Set of the
+    // Manual, Presets and Power correction pages; tuning by the digit sends nothing meanwhile.
+    void stopResponse(const QString &why);
+    void showResponseRunning(bool running);
+    ResponseWindow *response_ = nullptr;
 
     // Connection (tform1_connection.cpp).
     void bindConnectionEvents();

@@ -54,6 +54,8 @@ void TForm1::bindActions() {
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TForm1::saveCorrectionCsvAs},
         {"Action_correction_curve", "Correction &curve…",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), &TForm1::showCorrectionCurve},
+        {"Action_response", "&Frequency response…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+         &TForm1::showResponseView},
         {},
         {"Action_sweep_start", "Start s&weep", QKeySequence(Qt::Key_F5),
          &TForm1::Button_sweep_startClick},
@@ -88,7 +90,9 @@ void TForm1::followSweepInActions() {
     start->setEnabled(generator_->sweepStartAllowed());
     connect(generator_.get(), &generator::Generator::sweepStartAllowedChanged, start,
             &QAction::setEnabled);
-    const auto followRunning = [this, stop] { stop->setEnabled(generator_->sweepRunning()); };
+    const auto followRunning = [this, stop] {
+        stop->setEnabled(generator_->sweepRunning() || responseRunning());
+    };
     followRunning();
     connect(generator_.get(), &generator::Generator::sweepStarted, stop, followRunning);
     connect(generator_.get(), &generator::Generator::sweepPlanStarted, stop, followRunning);

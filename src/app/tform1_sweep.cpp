@@ -80,5 +80,6 @@ void TForm1::Button_sweep_stopClick() {
 
 // The engine's stopped signal makes the fields editable again.
 void TForm1::StopSweep() {
+    stopResponse(QStringLiteral("the Sweep page's Stop"));
     generator_->stopSweep();
 }

@@ -22,14 +22,16 @@ void writeReplaced(QLineEdit *field, const control::FieldResult &result) {
 // The Manual page's frequency and power tune by the digit in the unit chosen; each step
 // sends the output setting of both fields at once, without the Set's other reports or its
 // rule about the poll and the sweep. The generator coalesces the steps and sends nothing
-// while a sweep runs or the generator obeys its front panel.
+// while a sweep runs or the generator obeys its front panel; nothing is sent while a
+// response is measured either.
 void TForm1::bindTuningEvents() {
     const auto tuned = [this] {
         runGuarded([this] {
             const control::ManualTuneResult result = control::manualTune(manualInputs());
             writeReplaced(Edit_man_freq, result.frequency);
             writeReplaced(Edit_man_power, result.power);
-            if (result.report)
+            // A response's reading would see the tuned output instead of its point.
+            if (result.report && !responseRunning())
                 generator_->tune(*result.report);
         });
     };

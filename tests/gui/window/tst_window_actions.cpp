@@ -47,6 +47,7 @@ const std::vector<Listed> MenuEntries = {
     {"Action_correction_csv_open", "Load correction table (CSV)…", QKeySequence("Ctrl+Shift+O")},
     {"Action_correction_csv_save", "Save correction table (CSV)…", QKeySequence("Ctrl+Shift+S")},
     {"Action_correction_curve", "Correction curve…", QKeySequence("Ctrl+Shift+G")},
+    {"Action_response", "Frequency response…", QKeySequence("Ctrl+Shift+F")},
     {"Action_sweep_start", "Start sweep", QKeySequence("F5")},
     {"Action_sweep_stop", "Stop sweep", QKeySequence("Shift+F5")},
     {"Action_scpi", "Serve SCPI on 127.0.0.1 port ", QKeySequence("Ctrl+Shift+R")},
