@@ -45,7 +45,6 @@ const QString MeterPlaceholder =
 const QColor ErrorColor(0xb0, 0x20, 0x20);
 constexpr QSize InitialSize{760, 620};
 constexpr int NumberFieldWidth = 90;
-constexpr double HertzPerMillihertz = 1e-3;
 
 void raiseIfRefused(const dds::Outcome<> &done) {
     if (!done)
@@ -568,10 +567,10 @@ const plot::PlotData &ResponseWindow::plotData() const {
     return plot_->data();
 }
 
-ResponseViewOptions ResponseWindow::plotOptions() const {
-    ResponseViewOptions options;
-    options.shown = shown_;
-    options.marked = marked_;
+ResponseWindow::Plotted ResponseWindow::plotted() const {
+    Plotted plotted;
+    plotted.options.shown = shown_;
+    plotted.options.marked = marked_;
     std::optional<ResponsePlan> fromFields;
     const ResponsePlan *planned = setup_ ? &setup_->planned : nullptr;
     // Before the first run the axis follows the fields, where they make a plan.
@@ -579,20 +578,20 @@ ResponseViewOptions ResponseWindow::plotOptions() const {
         if (Result<ResponsePlan> typed = responsePlan(inputs()))
             planned = &fromFields.emplace(std::move(*typed));
     }
-    if (planned && !planned->plan.empty()) {
-        options.log = planned->log;
-        options.startHz =
-            static_cast<double>(planned->plan.front().millihertz) * HertzPerMillihertz;
-        options.stopHz = static_cast<double>(planned->plan.back().millihertz) * HertzPerMillihertz;
-        if (options.startHz > options.stopHz)
-            std::swap(options.startHz, options.stopHz);
+    if (planned) {
+        plotted.options.logFrequency = planned->log;
+        plotted.plan = planned->plan;
     }
-    return options;
+    return plotted;
+}
+
+plot::PlotData ResponseWindow::plotOf(const Plotted &plotted) const {
+    return plot::responsePlot(plotted.plan, points_, plotted.options);
 }
 
 void ResponseWindow::redraw() {
     responseButton_->setEnabled(anyReference(points_) || (reference_ && running()));
-    plot_->setData(responseViewPlot(points_, plotOptions()));
+    plot_->setData(plotOf(plotted()));
 }
 
 void ResponseWindow::followFields() {
@@ -604,7 +603,7 @@ void ResponseWindow::followFields() {
 
 void ResponseWindow::pointAt(std::optional<double> hertz) {
     const std::optional<std::size_t> nearest =
-        hertz ? nearestPoint(points_, *hertz, plotOptions().log) : std::nullopt;
+        hertz ? nearestPoint(points_, *hertz, plotted().options.logFrequency) : std::nullopt;
     if (nearest == marked_)
         return;
     marked_ = nearest;
@@ -618,9 +617,9 @@ dds::Outcome<> ResponseWindow::saveCsv(const QString &path) const {
 
 // Without the pointer's mark: a file shows the run.
 plot::PlotData ResponseWindow::fileData() const {
-    ResponseViewOptions options = plotOptions();
-    options.marked.reset();
-    return responseViewPlot(points_, options);
+    Plotted plotted = this->plotted();
+    plotted.options.marked.reset();
+    return plotOf(plotted);
 }
 
 dds::Outcome<> ResponseWindow::savePng(const QString &path) const {

@@ -3,9 +3,10 @@
 
 #include "app/generator_outlet.h"
 #include "app/response_plan.h"
-#include "app/response_view_plot.h"
+#include "app/response_readout.h"
 #include "entry/result.h"
 #include "measure/detector.h"
+#include "plot/response_plot.h"
 #include "response/reference_file.h"
 #include "response/response_run.h"
 
@@ -120,7 +121,14 @@ private:
     void setReference(dds::response::Reference reference, QString source);
     void redraw();
     void followFields();
-    ResponseViewOptions plotOptions() const;
+    // What the plot is drawn from: the run's plan (the fields' before the first run) on the
+    // frequency axis, and what is shown.
+    struct Plotted {
+        std::vector<dds::control::PlannedPoint> plan;
+        dds::plot::ResponsePlotOptions options;
+    };
+    Plotted plotted() const;
+    dds::plot::PlotData plotOf(const Plotted &plotted) const;
     dds::plot::PlotData fileData() const;
     void saveCsvAs();
     void savePngAs();

@@ -203,8 +203,10 @@ bool writePlot(const ResponseRequest &request, const response::ResponseRun &run,
                         .arg(QString::fromStdString(request.meter));
     if (!ending.empty())
         title += QStringLiteral(" (") + QString::fromStdString(ending) + QLatin1Char(')');
-    const plot::PlotData data =
-        plot::responsePlot(run.plan(), run.measured(), {title, request.logFrequency});
+    plot::ResponsePlotOptions options;
+    options.title = title;
+    options.logFrequency = request.logFrequency;
+    const plot::PlotData data = plot::responsePlot(run.plan(), run.measured(), options);
     if (const dds::Outcome<> saved =
             plot::savePlot(QString::fromStdString(*request.plot), data, PlotSize);
         !saved) {

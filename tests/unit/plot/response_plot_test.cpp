@@ -39,11 +39,13 @@ Measurement measured(std::int64_t millihertz, double levelDbm,
 TEST(ResponsePlot, LevelOfARunThatStoppedOnThePlansAxis) {
     const auto points =
         plan({1'000'000'000, 3'162'277'660, 10'000'000'000, 31'622'776'602, 100'000'000'000});
+    dds::plot::ResponsePlotOptions logPlan;
+    logPlan.logFrequency = true;
     const dds::plot::PlotData data =
         dds::plot::responsePlot(points,
                                 {measured(1'000'000'000, -40.5), measured(3'162'277'660, -20.25),
                                  measured(10'000'000'000, -1)},
-                                {QStringLiteral("Frequency response"), true});
+                                logPlan);
     EXPECT_EQ(data.title, QStringLiteral("Frequency response"));
     EXPECT_EQ(data.x.scale, AxisScale::Log);
     EXPECT_TRUE(data.x.siPrefix);
