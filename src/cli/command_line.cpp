@@ -239,7 +239,8 @@ QCommandLineOption connectOption() {
                            "[IPV6]:PORT, or the SERIAL of a server. A bare word without "
                            "'.' or ':' is looked up as the serial of a local server, then of an "
                            "announced one, else taken as a host name; the port defaults to "
-                           "5025. For status, set, sweep, presets, correction, pll and apply."),
+                           "5025. For status, set, sweep, response, presets, correction, pll "
+                           "and apply."),
             QStringLiteral("local|SERIAL|HOST[:PORT]")};
 }
 
