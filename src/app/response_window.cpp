@@ -154,6 +154,11 @@ ResponseWindow::ResponseWindow(generator::Generator &generator, QWidget *parent)
         if (running())
             stop(QStringLiteral("a sweep started"));
     };
+    // So would a Set, from the window or a SCPI client.
+    connect(&generator_, &generator::Generator::sweepStoppingSet, this, [this] {
+        if (running())
+            stop(QStringLiteral("a Set"));
+    });
     connect(&generator_, &generator::Generator::sweepStarted, this, sweepStarted);
     connect(&generator_, &generator::Generator::sweepPlanStarted, this, sweepStarted);
 

@@ -143,8 +143,7 @@ int TForm1::itemIndex(const QGroupBox *radioGroup) {
 }
 
 void TForm1::submitPage(const control::PageResult &result) {
-    if (control::setStopsSweep(result.page))
-        stopResponse(QStringLiteral("a Set"));
+    // A Set that stops the sweep stops a response run too, through the generator's news.
     generator_->apply(result);
     raisePageError(result.error);
 }

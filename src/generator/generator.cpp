@@ -304,6 +304,7 @@ bool Generator::apply(const control::PageResult &result) {
     if (result.sweepStartEnabled)
         setSweepStartAllowed(*result.sweepStartEnabled);
     if (control::setStopsSweep(result.page)) {
+        Q_EMIT sweepStoppingSet();
         restartStatusPoll();
         stopSweep();
     }

@@ -223,6 +223,9 @@ Q_SIGNALS:
     void sweepPointSent(double megahertz, qint64 count);
     // A submitted report has been written, or will never be.
     void reportSettled(const dds::protocol::OutputReport &report, bool written);
+    // A Manual, Presets or Power correction Set from any front end is about to go out: what
+    // else sets the generator point by point (a frequency response) stops, as the sweep does.
+    void sweepStoppingSet();
 
 private:
     SweepEngine &engine();

@@ -9,6 +9,7 @@
 
 #include "app/response_window.h"
 #include "app/sweep_display.h"
+#include "control/presets_page.h"
 #include "control/sweep_plan.h"
 #include "plot/plot_widget.h"
 #include "response/reference_file.h"
@@ -579,6 +580,9 @@ private slots:
                                      << "a Set" << false;
         QTest::newRow("correction Set") << "Button_corr_set"
                                         << "a Set" << false;
+        // A SCPI client's Set reaches the same generator as the window's.
+        QTest::newRow("a client's Set") << "client"
+                                        << "a Set" << false;
         QTest::newRow("window closed") << ""
                                        << "the window was closed" << false;
     }
@@ -606,6 +610,8 @@ private slots:
 
         if (control.isEmpty())
             window.close();
+        else if (control == "client")
+            form().generator().apply(dds::control::presetsSet(dds::control::PresetsInputs{}));
         else
             widget<QPushButton>(form(), control.toLatin1().constData())->click();
         QVERIFY(!window.running());
