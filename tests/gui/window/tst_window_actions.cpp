@@ -7,6 +7,7 @@
 #include "app/scpi_window_server.h"
 #include "app/window_actions.h"
 #include "device/wire_log.h"
+#include "support/scpi_line_client.h"
 #include "support/window_controls.h"
 #include "support/window_fixture.h"
 
@@ -91,28 +92,7 @@ void answerFileDialog(const QString &path) {
     });
 }
 
-class Client {
-public:
-    explicit Client(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
-    // Connected, or refused: false.
-    bool connected() {
-        return QTest::qWaitFor([&] {
-                   return socket_.state() == QAbstractSocket::ConnectedState ||
-                          socket_.state() == QAbstractSocket::UnconnectedState;
-               }) &&
-               socket_.state() == QAbstractSocket::ConnectedState;
-    }
-    QAbstractSocket::SocketError error() const { return socket_.error(); }
-    QString ask(const QByteArray &message) {
-        socket_.write(message + "\n");
-        if (!QTest::qWaitFor([&] { return socket_.canReadLine(); }, 5000))
-            return "(none)";
-        return QString::fromLatin1(socket_.readLine()).chopped(1);
-    }
-
-private:
-    QTcpSocket socket_;
-};
+using Client = dds::test::ScpiLineClient;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/panel_command_line.h"
 #include "app/scpi_window_server.h"
 #include "control/manual_page.h"
+#include "support/scpi_line_client.h"
 #include "support/window_controls.h"
 #include "support/window_fixture.h"
 
@@ -25,23 +26,7 @@ using test::widget;
 
 namespace {
 
-class Client {
-public:
-    explicit Client(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
-    bool connected() {
-        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; });
-    }
-    // The answer line without its terminator; "(none)" when none comes in time.
-    QString ask(const QByteArray &message) {
-        socket_.write(message + "\n");
-        if (!QTest::qWaitFor([&] { return socket_.canReadLine(); }, 5000))
-            return "(none)";
-        return QString::fromLatin1(socket_.readLine()).chopped(1);
-    }
-
-private:
-    QTcpSocket socket_;
-};
+using Client = dds::test::ScpiLineClient;
 
 enum class Side { Window, Client };
 
