@@ -113,7 +113,9 @@ def other_user(prefix, path):
 def main():
     dds_ctl, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
-    runtime = tempfile.mkdtemp(prefix="runtime-", dir=work)
+    # In the system's temporary folder, not the build tree: the other-user checks must meet
+    # only this folder's modes, whatever the modes of the folders above a checkout are.
+    runtime = tempfile.mkdtemp(prefix="dds-local-socket-runtime-")
     os.chmod(runtime, 0o700)
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     ctl = lambda *args: subprocess.run([dds_ctl, *args], env=env, capture_output=True,
